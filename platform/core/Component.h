@@ -1,0 +1,97 @@
+#pragma once
+// Components and behaviours: the parts that make up a game object.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/core/Ref.h"
+
+namespace mf {
+
+class GameObject;
+class Transform;
+class Collider;
+class Engine;
+class Coroutine;
+struct TypeInfo;
+
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  const std::string& name() const;
+  const std::string& tag() const;
+  bool CompareTag(std::string_view t) const;
+
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+
+  // The registered type of this component, when it has one (set on creation).
+  const TypeInfo* Type() const { return type_; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* gameObject_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+};
+
+// Which per-frame callbacks a behaviour type overrides; only those are called.
+enum CallbackMask : uint8_t {
+  kCallUpdate = 1,
+  kCallFixedUpdate = 2,
+  kCallLateUpdate = 4,
+};
+
+class Behaviour : public Component {
+ public:
+  // Lifecycle, in the engine's frame order. See docs/ARCHITECTURE.md.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+
+  bool enabled() const { return enabled_; }
+  void enabled(bool e);
+  bool isActiveAndEnabled() const { return activeAndEnabled_; }
+  bool started() const { return started_; }
+
+  // Timed sequences owned by this behaviour (platform/sched). A coroutine stops
+  // when the object is deactivated or destroyed; delayed calls end only with
+  // the behaviour.
+  Coroutine* StartCoroutine(Coroutine&& routine);
+  void StopCoroutine(Coroutine* routine);
+  void StopAllCoroutines();
+  void Invoke(std::function<void()> fn, float delay);
+  void InvokeRepeating(std::function<void()> fn, float delay, float repeatRate);
+  void CancelInvoke();
+
+  // Callback order: lower first; equal priorities run in creation order.
+  int ExecutionOrder() const { return executionOrder_; }
+  void ExecutionOrder(int order) { executionOrder_ = order; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  bool enabled_ = true;
+  bool activeAndEnabled_ = false;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  uint8_t callbacks_ = 0;
+  int executionOrder_ = 0;
+  uint64_t sequence_ = 0;
+  uint64_t bornFrame_ = 0;
+};
+
+}  // namespace mf

@@ -1,0 +1,444 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+
+namespace mf {
+
+Engine::Engine(EngineConfig config) {
+  previous_ = current_;
+  current_ = this;
+  if (config.resetGlobals) {
+    Time::Reset();
+    Random::InitState(config.seed);
+  }
+}
+
+Engine::~Engine() {
+  // Scene objects go first (their OnDestroy may still reach systems), then systems.
+  inFrame_ = false;
+  for (auto& o : objects_) o->dontDestroyOnLoad_ = false;
+  UnloadSceneObjects();
+  while (!systems_.empty()) systems_.pop_back();
+  systemsByType_.clear();
+  if (current_ == this) current_ = previous_;
+}
+
+Engine& Engine::Get() {
+  assert(current_ && "no engine is running");
+  return *current_;
+}
+
+void Engine::AddSystem(std::unique_ptr<EngineSystem> s, std::type_index type) {
+  EngineSystem* raw = s.get();
+  systemsByType_[type] = raw;
+  int prio = raw->Priority();
+  auto pos = std::find_if(systems_.begin(), systems_.end(),
+                          [&](const std::unique_ptr<EngineSystem>& o) { return o->Priority() > prio; });
+  systems_.insert(pos, std::move(s));
+}
+
+// --- Objects -----------------------------------------------------------------
+
+void Engine::Register(GameObject* go) {
+  go->sequence_ = nextSequence_++;
+  go->slot_ = objects_.size();
+  objects_.emplace_back(go);
+}
+
+GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
+  auto* go = new GameObject(*this, std::move(name));
+  Register(go);
+  if (parent) {
+    go->transform_->parent_ = parent;
+    parent->children_.push_back(go->transform_);
+  }
+  if (Constructing()) {
+    go->building_ = true;
+  } else {
+    UpdateActivation(go, parent ? parent->gameObject()->activeInHierarchy() : true);
+  }
+  return go;
+}
+
+void Engine::ActivateTree(GameObject* root) {
+  std::vector<Transform*> stack{root->transform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    t->gameObject()->building_ = false;
+    for (auto* c : t->children_) stack.push_back(c);
+  }
+  Transform* p = root->transform()->parent();
+  UpdateActivation(root, p ? p->gameObject()->activeInHierarchy() : true);
+}
+
+void Engine::OnComponentAttached(GameObject& go, Component* c, uint8_t callbacks) {
+  auto* b = dynamic_cast<Behaviour*>(c);
+  if (!b) return;
+  b->sequence_ = nextSequence_++;
+  b->bornFrame_ = frame_;
+  b->callbacks_ = callbacks;
+  if (callbacks & kCallUpdate) InsertSorted(updateList_, b);
+  if (callbacks & kCallFixedUpdate) InsertSorted(fixedList_, b);
+  if (callbacks & kCallLateUpdate) InsertSorted(lateList_, b);
+  if (!go.building_ && go.activeInHierarchy_) {
+    b->awoken_ = true;
+    b->Awake();
+    if (b->enabled_ && go.activeInHierarchy_ && !b->activeAndEnabled_) EnableBehaviour(b);
+  }
+}
+
+void Engine::InsertSorted(std::vector<Behaviour*>& list, Behaviour* b) {
+  // Usually appends: sequences only grow.
+  auto less = [](const Behaviour* x, const Behaviour* y) {
+    if (!x || !y) return false;
+    return x->executionOrder_ != y->executionOrder_ ? x->executionOrder_ < y->executionOrder_
+                                                    : x->sequence_ < y->sequence_;
+  };
+  if (list.empty() || (list.back() && !less(b, list.back()))) {
+    list.push_back(b);
+    return;
+  }
+  list.insert(std::upper_bound(list.begin(), list.end(), b, less), b);
+}
+
+void Engine::UpdateActivation(GameObject* go, bool parentActive) {
+  if (go->building_) return;
+  bool now = parentActive && go->activeSelf_;
+  if (now == go->activeInHierarchy_) return;
+  go->activeInHierarchy_ = now;
+
+  std::vector<Behaviour*> behaviours;
+  for (auto& c : go->components_)
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+  if (now) {
+    for (auto* b : behaviours) {
+      if (!go->activeInHierarchy_) break;  // a callback switched us off again
+      if (!b->awoken_) {
+        b->awoken_ = true;
+        b->Awake();
+      }
+      if (b->enabled_ && go->activeInHierarchy_ && !b->activeAndEnabled_) EnableBehaviour(b);
+    }
+  } else {
+    for (auto* b : behaviours)
+      if (b->activeAndEnabled_) DisableBehaviour(b);
+  }
+  for (auto& s : systems_) s->OnActivationChanged(*go, now);
+
+  std::vector<Transform*> children = go->transform_->children_;
+  for (auto* c : children) UpdateActivation(c->gameObject(), go->activeInHierarchy_);
+}
+
+void Engine::EnableBehaviour(Behaviour* b) {
+  b->activeAndEnabled_ = true;
+  if (!b->started_ && !b->startQueued_) {
+    b->startQueued_ = true;
+    pendingStart_.push_back(b);
+  }
+  b->OnEnable();
+}
+
+void Engine::DisableBehaviour(Behaviour* b) {
+  b->activeAndEnabled_ = false;
+  b->OnDisable();
+}
+
+void Engine::Destroy(GameObject* go, float delay) {
+  if (!go) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({Time::time + delay, Ref<Object>(go), false});
+    return;
+  }
+  MarkForDestroy(go);
+}
+
+void Engine::Destroy(Component* c, float delay) {
+  if (!c) return;
+  if (dynamic_cast<Transform*>(c)) {
+    Log::ErrorF("Destroy: the Transform of '", c->name(), "' can't be removed; destroy the object instead");
+    return;
+  }
+  if (delay > 0) {
+    delayedDestroys_.push_back({Time::time + delay, Ref<Object>(c), true});
+    return;
+  }
+  componentDestroyQueue_.push_back(Ref<Component>(c));
+}
+
+void Engine::MarkForDestroy(GameObject* go) {
+  if (go->destroyMarked_) return;
+  destroyQueue_.push_back(Ref<GameObject>(go));
+  std::vector<Transform*> stack{go->transform()};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    t->gameObject()->destroyMarked_ = true;
+    for (auto* c : t->children_) stack.push_back(c);
+  }
+}
+
+void Engine::DestroyImmediate(GameObject* go) {
+  if (!go) return;
+  DeleteTree(go);
+  CompactLists();
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+  if (!go) return;
+  go->transform()->root()->gameObject()->dontDestroyOnLoad_ = true;
+}
+
+void Engine::UnloadSceneObjects() {
+  for (GameObject* root : RootObjects())
+    if (!root->dontDestroyOnLoad_) DeleteTree(root);
+  CompactLists();
+}
+
+namespace {
+void CollectSubtree(Transform* t, std::vector<GameObject*>& out) {
+  out.push_back(t->gameObject());
+  for (auto* c : t->children()) CollectSubtree(c, out);
+}
+}  // namespace
+
+void Engine::DeleteTree(GameObject* root) {
+  std::vector<GameObject*> nodes;
+  CollectSubtree(root->transform(), nodes);
+  std::vector<Ref<Behaviour>> behaviours;
+  for (auto* n : nodes)
+    for (auto& c : n->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+
+  // Callbacks first, over the whole subtree, then memory.
+  for (auto& r : behaviours)
+    if (auto* b = r.Get(); b && b->activeAndEnabled_) DisableBehaviour(b);
+  for (auto* n : nodes) {
+    if (!ObjectTable::Resolve(n->HandleIndex(), n->HandleGeneration())) continue;
+    if (n->activeInHierarchy_) {
+      n->activeInHierarchy_ = false;
+      for (auto& s : systems_) s->OnActivationChanged(*n, false);
+    }
+  }
+  for (auto& r : behaviours)
+    if (auto* b = r.Get(); b && b->awoken_) {
+      b->awoken_ = false;
+      b->OnDestroy();
+    }
+
+  // Callbacks may have re-parented or added children: collect again.
+  if (!ObjectTable::Resolve(root->HandleIndex(), root->HandleGeneration())) return;
+  nodes.clear();
+  CollectSubtree(root->transform(), nodes);
+  root->transform_->DetachFromParent();
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    GameObject* n = *it;
+    for (auto& c : n->components_) {
+      for (auto& s : systems_) s->OnComponentDestroyed(*c);
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) deadBehaviours_.insert(b);
+    }
+    size_t slot = n->slot_;
+    std::unique_ptr<GameObject> dying = std::move(objects_[slot]);
+    if (slot + 1 != objects_.size()) {
+      objects_[slot] = std::move(objects_.back());
+      objects_[slot]->slot_ = slot;
+    }
+    objects_.pop_back();
+    dying->transform_->children_.clear();
+    dying->transform_->parent_ = nullptr;
+    // Components go before the object (Transform last, others may read it).
+    while (dying->components_.size() > 1) dying->components_.pop_back();
+  }
+}
+
+void Engine::DeleteComponent(GameObject* go, Component* c) {
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (b->activeAndEnabled_) DisableBehaviour(b);
+    if (b->awoken_) {
+      b->awoken_ = false;
+      b->OnDestroy();
+    }
+    deadBehaviours_.insert(b);
+  }
+  for (auto& s : systems_) s->OnComponentDestroyed(*c);
+  auto& list = go->components_;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == c) {
+      std::unique_ptr<Component> dying = std::move(*it);
+      list.erase(it);
+      break;
+    }
+}
+
+void Engine::CompactLists() {
+  if (deadBehaviours_.empty()) return;
+  // Null out now (we may be inside a list walk); erase at the end of the frame.
+  for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_})
+    for (auto& b : *list)
+      if (b && deadBehaviours_.count(b)) b = nullptr;
+  deadBehaviours_.clear();
+  if (!inFrame_) {
+    for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_})
+      list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+  }
+}
+
+void Engine::FlushDestroyed() {
+  if (sweeping_) return;
+  sweeping_ = true;
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (auto& r : comps)
+      if (Component* c = r.Get()) DeleteComponent(c->gameObject(), c);
+    auto queue = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& r : queue)
+      if (GameObject* go = r.Get()) DeleteTree(go);
+  }
+  CompactLists();
+  sweeping_ = false;
+}
+
+std::vector<GameObject*> Engine::RootObjects() const {
+  std::vector<GameObject*> roots;
+  for (auto& o : objects_)
+    if (!o->transform_->parent_) roots.push_back(o.get());
+  std::sort(roots.begin(), roots.end(),
+            [](const GameObject* a, const GameObject* b) { return a->sequence_ < b->sequence_; });
+  return roots;
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+  size_t slash = name.find('/');
+  if (slash != std::string_view::npos) {
+    std::string_view rootName = name.substr(0, slash);
+    for (GameObject* r : RootObjects())
+      if (r->name == rootName && r->activeInHierarchy_)
+        if (Transform* t = r->transform_->Find(name.substr(slash + 1)); t && t->gameObject()->activeInHierarchy_)
+          return t->gameObject();
+    return nullptr;
+  }
+  GameObject* best = nullptr;
+  for (auto& o : objects_)
+    if (o->activeInHierarchy_ && o->name == name && (!best || o->sequence_ < best->sequence_)) best = o.get();
+  return best;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  auto all = FindGameObjectsWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
+  std::sort(out.begin(), out.end(),
+            [](const GameObject* a, const GameObject* b) { return a->sequence_ < b->sequence_; });
+  return out;
+}
+
+// --- Frame loop ----------------------------------------------------------------
+
+template <class Fn>
+void Engine::RunList(std::vector<Behaviour*>& list, Fn fn) {
+  const size_t n = list.size();  // later additions act from the next frame
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = list[i];
+    if (!b || !b->activeAndEnabled_ || !b->started_ || b->bornFrame_ >= frame_) continue;
+    fn(b);
+  }
+}
+
+void Engine::RunPendingStarts() {
+  if (pendingStart_.empty()) return;
+  std::vector<Behaviour*> pending;
+  pending.swap(pendingStart_);
+  for (Behaviour* b : pending) {
+    if (!b) continue;
+    if (b->bornFrame_ >= frame_) {  // made during this frame: starts next frame
+      pendingStart_.push_back(b);
+      continue;
+    }
+    b->startQueued_ = false;
+    if (b->started_ || !b->activeAndEnabled_) continue;  // queued again at its next enable
+    b->started_ = true;
+    b->Start();
+  }
+}
+
+void Engine::Step(float dt) {
+  inFrame_ = true;
+  ++frame_;
+  Time::frameCount = frame_;
+  if (!(dt >= 0)) dt = 0;  // NaN or negative frame time from a host: treat as no time
+  float udt = std::min(dt, Time::maximumDeltaTime);
+  Time::unscaledDeltaTime = udt;
+  Time::deltaTime = udt * Time::timeScale;
+  Time::time += Time::deltaTime;
+  Time::unscaledTime += udt;
+  Time::realtimeSinceStartup += dt;
+
+  // 1. input
+  for (auto& s : systems_) s->BeginFrame();
+
+  // 2. fixed steps
+  accumulator_ += Time::deltaTime;
+  const double step = Time::fixedDeltaTime;
+  if (step > 0) {
+    while (accumulator_ + 1e-7 >= step) {
+      accumulator_ -= step;
+      float frameDelta = Time::deltaTime;
+      Time::inFixedTimeStep = true;
+      Time::deltaTime = Time::fixedDeltaTime;
+      RunPendingStarts();
+      RunList(fixedList_, [](Behaviour* b) { b->FixedUpdate(); });
+      for (auto& s : systems_) s->FixedStep();
+      Time::fixedTime += Time::fixedDeltaTime;
+      Time::deltaTime = frameDelta;
+      Time::inFixedTimeStep = false;
+    }
+  }
+
+  // 3. Start, Update
+  RunPendingStarts();
+  RunList(updateList_, [](Behaviour* b) { b->Update(); });
+
+  // 4. delayed destroys that came due, coroutines, delayed calls, tweens
+  if (!delayedDestroys_.empty()) {
+    std::vector<DelayedDestroy> keep;
+    auto due = std::move(delayedDestroys_);
+    delayedDestroys_.clear();
+    for (auto& d : due) {
+      Object* o = d.target.Get();
+      if (!o) continue;
+      if (d.due > Time::time) {
+        keep.push_back(d);
+        continue;
+      }
+      if (d.isComponent) componentDestroyQueue_.push_back(Ref<Component>(static_cast<Component*>(o)));
+      else MarkForDestroy(static_cast<GameObject*>(o));
+    }
+    for (auto& d : delayedDestroys_) keep.push_back(d);
+    delayedDestroys_ = std::move(keep);
+  }
+  for (auto& s : systems_) s->AfterUpdate();
+
+  // 5. LateUpdate, deferred destroys, render
+  RunList(lateList_, [](Behaviour* b) { b->LateUpdate(); });
+  for (auto& s : systems_) s->AfterLateUpdate();
+  FlushDestroyed();
+  for (auto& s : systems_) s->EndFrame();
+
+  inFrame_ = false;
+  for (auto* list : {&updateList_, &fixedList_, &lateList_})
+    list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+}
+
+}  // namespace mf

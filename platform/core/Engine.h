@@ -1,0 +1,167 @@
+#pragma once
+// The engine: owns every game object, runs the frame loop in a fixed order and
+// hosts the systems (input, physics, scheduler, tweens, renderer...) that plug
+// into it. One engine is current at a time; the static facades (Time, Random,
+// Instantiate, Destroy) act on it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+
+namespace mf {
+
+// A subsystem that plugs into the frame loop. Within a phase, systems run by
+// Priority (lower first), then in the order they were added.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual int Priority() const { return 0; }
+  virtual void BeginFrame() {}        // 1: deliver input
+  virtual void FixedStep() {}         // 2: after FixedUpdate (physics step, triggers)
+  virtual void AfterUpdate() {}       // 4: coroutines, delayed calls, tweens
+  virtual void AfterLateUpdate() {}   // 5: before deferred destroys
+  virtual void EndFrame() {}          // 5: after deferred destroys (render)
+  // An object's activeInHierarchy changed (called for every object of the subtree).
+  virtual void OnActivationChanged(GameObject&, bool active) {}
+  // Called once per component just before it is deleted.
+  virtual void OnComponentDestroyed(Component&) {}
+};
+
+struct EngineConfig {
+  uint64_t seed = 0;
+  // Resets Time and reseeds Random. Off for scratch engines (content validation).
+  bool resetGlobals = true;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current() { return current_; }
+  static Engine& Get();
+
+  // --- Objects ---------------------------------------------------------------
+  // A new, active, empty object (awake at once), optionally under a parent.
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  // Removes the object (children and components with it) at the end of the
+  // frame, or at the end of the frame in which `delay` seconds (scaled) ran out.
+  void Destroy(GameObject* go, float delay = 0);
+  void Destroy(Component* c, float delay = 0);
+  // Removes now (engine internals, scene unload, tests).
+  void DestroyImmediate(GameObject* go);
+  void DontDestroyOnLoad(GameObject* go);
+  // Destroys every root object not marked DontDestroyOnLoad, now.
+  void UnloadSceneObjects();
+
+  std::vector<GameObject*> RootObjects() const;  // in creation order
+  size_t ObjectCount() const { return objects_.size(); }
+  GameObject* Find(std::string_view name) const;  // active objects only; "A/B" paths from a root
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (includeInactive || o->activeInHierarchy()) o->GetComponents(out);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    auto all = FindObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+
+  // --- Frame loop --------------------------------------------------------------
+  // Runs one frame of `dt` unscaled seconds (clamped to Time::maximumDeltaTime).
+  void Step(float dt);
+  uint64_t FrameCount() const { return frame_; }
+  bool InFrame() const { return inFrame_; }
+  // Deletes what is marked for destruction now (also called at the end of Step).
+  void FlushDestroyed();
+
+  // --- Systems -----------------------------------------------------------------
+  template <class S>
+  S& GetSystem() {
+    auto it = systemsByType_.find(typeid(S));
+    if (it != systemsByType_.end()) return *static_cast<S*>(it->second);
+    auto owned = std::make_unique<S>(*this);
+    S* s = owned.get();
+    AddSystem(std::move(owned), typeid(S));
+    return *s;
+  }
+  template <class S>
+  S* FindSystem() const {
+    auto it = systemsByType_.find(typeid(S));
+    return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+  }
+
+  // Object construction with activation held back (template instantiation):
+  // objects made inside a BeginConstruction/EndConstruction pair are awoken
+  // when ActivateTree is called on their root.
+  void BeginConstruction() { ++constructing_; }
+  void EndConstruction() { --constructing_; }
+  bool Constructing() const { return constructing_ > 0; }
+  void ActivateTree(GameObject* root);
+
+ private:
+  friend class GameObject;
+  friend class Behaviour;
+  friend class Transform;
+
+  void AddSystem(std::unique_ptr<EngineSystem> s, std::type_index type);
+  void Register(GameObject* go);
+  void OnComponentAttached(GameObject& go, Component* c, uint8_t callbacks);
+  void UpdateActivation(GameObject* go, bool parentActive);
+  void EnableBehaviour(Behaviour* b);
+  void DisableBehaviour(Behaviour* b);
+  void RunPendingStarts();
+  template <class Fn>
+  void RunList(std::vector<Behaviour*>& list, Fn fn);
+  void InsertSorted(std::vector<Behaviour*>& list, Behaviour* b);
+  void MarkForDestroy(GameObject* go);
+  void DeleteTree(GameObject* go);
+  void DeleteComponent(GameObject* go, Component* c);
+  void CompactLists();
+
+  static inline Engine* current_ = nullptr;
+  Engine* previous_ = nullptr;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Behaviour*> updateList_, fixedList_, lateList_, pendingStart_;
+  std::unordered_set<Behaviour*> deadBehaviours_;
+
+  struct DelayedDestroy {
+    float due;
+    Ref<Object> target;
+    bool isComponent;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+
+  std::vector<std::unique_ptr<EngineSystem>> systems_;  // sorted by priority
+  std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+
+  uint64_t frame_ = 0;
+  uint64_t nextSequence_ = 1;
+  double accumulator_ = 0;
+  int constructing_ = 0;
+  bool inFrame_ = false;
+  bool sweeping_ = false;
+};
+
+// Facades for game code (act on the current engine).
+inline void Destroy(GameObject* go, float delay = 0) { Engine::Get().Destroy(go, delay); }
+inline void Destroy(Component* c, float delay = 0) { Engine::Get().Destroy(c, delay); }
+inline void DontDestroyOnLoad(GameObject* go) { Engine::Get().DontDestroyOnLoad(go); }
+
+}  // namespace mf
