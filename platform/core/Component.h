@@ -14,6 +14,7 @@ class Collider;
 class Engine;
 class Coroutine;
 struct TypeInfo;
+using CoroutineId = uint64_t;  // 0: none
 
 class Component : public Object {
  public:
@@ -69,8 +70,8 @@ class Behaviour : public Component {
   // Timed sequences owned by this behaviour (platform/sched). A coroutine stops
   // when the object is deactivated or destroyed; delayed calls end only with
   // the behaviour.
-  Coroutine* StartCoroutine(Coroutine&& routine);
-  void StopCoroutine(Coroutine* routine);
+  CoroutineId StartCoroutine(Coroutine&& routine);
+  void StopCoroutine(CoroutineId id);
   void StopAllCoroutines();
   void Invoke(std::function<void()> fn, float delay);
   void InvokeRepeating(std::function<void()> fn, float delay, float repeatRate);
