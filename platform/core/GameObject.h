@@ -88,14 +88,17 @@ class GameObject final : public Object {
   size_t slot_ = 0;  // index in the engine's object list
 };
 
+// A callback counts as overridden when the type (or a base between it and
+// Behaviour) declares it: &T::Update then names that class, not Behaviour.
+// (Comparing member pointers would not work: virtual ones compare by slot.)
 template <class T>
-uint8_t CallbackMaskOf() {
+constexpr uint8_t CallbackMaskOf() {
   uint8_t mask = 0;
   if constexpr (std::is_base_of_v<Behaviour, T>) {
-    using Fn = void (Behaviour::*)();
-    if (static_cast<Fn>(&T::Update) != static_cast<Fn>(&Behaviour::Update)) mask |= kCallUpdate;
-    if (static_cast<Fn>(&T::FixedUpdate) != static_cast<Fn>(&Behaviour::FixedUpdate)) mask |= kCallFixedUpdate;
-    if (static_cast<Fn>(&T::LateUpdate) != static_cast<Fn>(&Behaviour::LateUpdate)) mask |= kCallLateUpdate;
+    using Base = void (Behaviour::*)();
+    if (!std::is_same_v<decltype(&T::Update), Base>) mask |= kCallUpdate;
+    if (!std::is_same_v<decltype(&T::FixedUpdate), Base>) mask |= kCallFixedUpdate;
+    if (!std::is_same_v<decltype(&T::LateUpdate), Base>) mask |= kCallLateUpdate;
   }
   return mask;
 }
@@ -106,7 +109,7 @@ template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
   static_assert(!std::is_same_v<T, Transform>, "every GameObject already has a Transform");
-  static const uint8_t mask = CallbackMaskOf<T>();
+  constexpr uint8_t mask = CallbackMaskOf<T>();
   return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...), mask, FindTypeInfo(typeid(T))));
 }
 

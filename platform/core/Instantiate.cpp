@@ -6,8 +6,10 @@
 namespace mf {
 namespace {
 
-GameObject* BuildNode(Engine& engine, const TemplateNode& node, Transform* parent, ReadContext& ctx) {
+GameObject* BuildNode(Engine& engine, const TemplateNode& node, Transform* parent, ReadContext& ctx,
+                      GameObject** rootOut = nullptr) {
   GameObject* go = engine.CreateGameObject(node.name, parent);
+  if (rootOut) *rootOut = go;  // known before any field can fail, so a failed build is undone
   go->tag = node.tag;
   go->layer = node.layer;
   if (!node.active) go->SetActive(false);  // still under construction: only the flag changes
@@ -36,7 +38,7 @@ GameObject* BuildTemplateTree(Engine& engine, const Template& t, Transform* pare
   GameObject* root = nullptr;
   try {
     ctx.path = t.root.jsonPath;
-    root = BuildNode(engine, t.root, parent, ctx);
+    BuildNode(engine, t.root, parent, ctx, &root);
     for (auto& r : refs) {
       ctx.path = r.jsonPath;
       Transform* target = root->transform()->Find(r.path);

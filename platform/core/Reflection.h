@@ -185,6 +185,10 @@ template <class T>
 inline constexpr bool kIsVector = false;
 template <class T, class A>
 inline constexpr bool kIsVector<std::vector<T, A>> = true;
+template <class T>
+inline constexpr bool kIsRef = false;
+template <class T>
+inline constexpr bool kIsRef<Ref<T>> = true;
 }  // namespace detail
 
 template <class T>
@@ -373,7 +377,8 @@ struct FieldCodec<Ref<T>> {
 // Plain structs registered with TypeRegistry::Struct.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && !std::is_base_of_v<AssetRefBase, T> &&
-                                      !std::is_same_v<T, std::string> && !detail::kIsVector<T>>> {
+                                      !std::is_same_v<T, std::string> && !detail::kIsVector<T> &&
+                                      !detail::kIsRef<T>>> {
   static const TypeInfo& Info(ReadContext* c) {
     const TypeInfo* t = TypeRegistry::Instance().Find(typeid(T));
     if (!t) {
