@@ -1,1 +1,84 @@
-int main() { return 0; }
+// The game's host: parses the command line, prepares the engine and content,
+// and runs it in a window or headless.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <regex>
+
+#include "platform/app/DataFolder.h"
+#include "platform/app/Host.h"
+#include "platform/app/Registration.h"
+#include "platform/app/StateHash.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/InputTimeline.h"
+
+namespace {
+
+bool ParseScreen(const std::string& s, int& w, int& h) {
+  std::smatch m;
+  static const std::regex re(R"((\d{2,5})[xX](\d{2,5}))");
+  if (!std::regex_match(s, m, re)) return false;
+  w = std::stoi(m[1]);
+  h = std::stoi(m[2]);
+  return w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  mf::HostOptions opt;
+  std::string screen;
+  std::string hashFile;
+  bool printHash = false;
+
+  CLI::App app{"Marrowfell: steer, shoot zombies, gather fuel, drive.\n"};
+  app.add_flag("--headless", opt.headless, "Run without a window (null renderer)");
+  app.add_option("--frames", opt.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--fixed-dt", opt.fixedDt, "Seconds per frame (fixed-step run)")->check(CLI::PositiveNumber);
+  app.add_option("--seed", opt.seed, "Seed of the random generator");
+  app.add_option("--data-dir", opt.dataDir, "Folder for save files (default: $MARROWFELL_DATA_DIR or the user's data folder)");
+  app.add_option("--screen", screen, "Screen size WxH a headless run pretends to have (default 540x960)");
+  app.add_option("--input", opt.inputFile, "JSON timeline of input events (see README)")->check(CLI::ExistingFile);
+  app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame");
+  app.add_option("--scene", opt.scene, "Scene to start with (default: the first of the build index)");
+  app.add_option("--dump-ui", opt.dumpUiPath, "Write the active interface elements as JSON at the end");
+  app.add_flag("--print-hash", printHash, "Print a hash of the final state (determinism checks)");
+  app.add_option("--hash-file", hashFile, "Write the final state hash to a file");
+  CLI11_PARSE(app, argc, argv);
+
+  if (!screen.empty() && !ParseScreen(screen, opt.screenWidth, opt.screenHeight)) {
+    std::fprintf(stderr, "--screen: expected WxH in pixels, like 1080x2340; got \"%s\"\n", screen.c_str());
+    return 2;
+  }
+
+  mf::Application::persistentDataPath = mf::ResolveDataFolder(opt.dataDir);
+  if (mf::Application::persistentDataPath.empty()) return 2;
+
+  mf::Engine engine(mf::EngineConfig{.seed = opt.seed});
+  mf::RegisterPlatformTypes();
+
+  if (!opt.inputFile.empty()) {
+    try {
+      engine.GetSystem<mf::InputTimeline>().SetEvents(mf::InputTimeline::Load(opt.inputFile));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 2;
+    }
+  }
+
+  int code = 0;
+  if (!opt.headless) {
+    std::fprintf(stderr, "The window host is not built yet; running headless. Pass --headless to silence this.\n");
+    opt.headless = true;
+  }
+  if (opt.headless) code = mf::RunHeadless(engine, opt);
+
+  uint64_t hash = mf::HashState(engine);
+  if (printHash) std::printf("state hash: %s\n", mf::HashToHex(hash).c_str());
+  if (!hashFile.empty()) std::ofstream(hashFile) << mf::HashToHex(hash) << "\n";
+  return code;
+}
