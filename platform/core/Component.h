@@ -11,6 +11,7 @@ namespace mf {
 class GameObject;
 class Transform;
 class Collider;
+class Behaviour;
 class Engine;
 class Coroutine;
 struct TypeInfo;
@@ -32,12 +33,17 @@ class Component : public Object {
 
   // The registered type of this component, when it has one (set on creation).
   const TypeInfo* Type() const { return type_; }
+  bool IsBehaviour() const { return isBehaviour_; }
+  Behaviour* AsBehaviour();
 
  private:
   friend class GameObject;
   friend class Engine;
   GameObject* gameObject_ = nullptr;
   const TypeInfo* type_ = nullptr;
+
+ protected:
+  bool isBehaviour_ = false;  // saves a dynamic_cast on every lifecycle walk
 };
 
 // Which per-frame callbacks a behaviour type overrides; only those are called.
@@ -49,6 +55,7 @@ enum CallbackMask : uint8_t {
 
 class Behaviour : public Component {
  public:
+  Behaviour() { isBehaviour_ = true; }
   // Lifecycle, in the engine's frame order. See docs/ARCHITECTURE.md.
   virtual void Awake() {}
   virtual void OnEnable() {}

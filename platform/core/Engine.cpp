@@ -78,7 +78,7 @@ void Engine::ActivateTree(GameObject* root) {
 }
 
 void Engine::OnComponentAttached(GameObject& go, Component* c, uint8_t callbacks) {
-  auto* b = dynamic_cast<Behaviour*>(c);
+  auto* b = c->AsBehaviour();
   if (!b) return;
   b->sequence_ = nextSequence_++;
   b->bornFrame_ = frame_;
@@ -115,7 +115,7 @@ void Engine::UpdateActivation(GameObject* go, bool parentActive) {
 
   std::vector<Behaviour*> behaviours;
   for (auto& c : go->components_)
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+    if (auto* b = c->AsBehaviour()) behaviours.push_back(b);
   if (now) {
     for (auto* b : behaviours) {
       if (!go->activeInHierarchy_) break;  // a callback switched us off again
@@ -213,7 +213,7 @@ void Engine::DeleteTree(GameObject* root) {
   std::vector<Ref<Behaviour>> behaviours;
   for (auto* n : nodes)
     for (auto& c : n->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+      if (auto* b = c->AsBehaviour()) behaviours.emplace_back(b);
 
   // Callbacks first, over the whole subtree, then memory.
   for (auto& r : behaviours)
@@ -240,7 +240,7 @@ void Engine::DeleteTree(GameObject* root) {
     GameObject* n = *it;
     for (auto& c : n->components_) {
       for (auto& s : systems_) s->OnComponentDestroyed(*c);
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) deadBehaviours_.insert(b);
+      if (auto* b = c->AsBehaviour()) deadBehaviours_.insert(b);
     }
     size_t slot = n->slot_;
     std::unique_ptr<GameObject> dying = std::move(objects_[slot]);
@@ -257,7 +257,7 @@ void Engine::DeleteTree(GameObject* root) {
 }
 
 void Engine::DeleteComponent(GameObject* go, Component* c) {
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = c->AsBehaviour()) {
     if (b->activeAndEnabled_) DisableBehaviour(b);
     if (b->awoken_) {
       b->awoken_ = false;

@@ -14,16 +14,15 @@ uint64_t g_changeCounter = 1;
 
 void Transform::MarkDirty() {
   ++g_changeCounter;
+  MarkSubtree(g_changeCounter, true);
+}
+
+void Transform::MarkSubtree(uint64_t stamp, bool force) {
+  changeStamp_ = stamp;
   // A dirty transform's descendants were marked with it, so we can stop there.
-  std::vector<Transform*> stack{this};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
-    t->changeStamp_ = g_changeCounter;
-    if (t->dirty_ && t != this) continue;
-    t->dirty_ = true;
-    for (auto* c : t->children_) stack.push_back(c);
-  }
+  if (dirty_ && !force) return;
+  dirty_ = true;
+  for (auto* c : children_) c->MarkSubtree(stamp, false);
 }
 
 void Transform::UpdateWorld() const {

@@ -79,6 +79,7 @@ class Transform : public Component {
   friend class Engine;
   friend class GameObject;
   void MarkDirty();
+  void MarkSubtree(uint64_t stamp, bool force);
   void UpdateWorld() const;
   void DetachFromParent();
 
