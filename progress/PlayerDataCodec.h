@@ -1,0 +1,41 @@
+#pragma once
+// PlayerData <-> MS-NRBF object graph <-> bytes: the layout of the save files
+// (docs/save-format.md). The root is a PlayerData class record with its 18
+// members in declaration order; GunData values are class records; the maps are
+// .NET Dictionary<int, T> and openPos a .NET List<int>.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/storage/NrbfCollections.h"
+#include "platform/storage/NrbfGraph.h"
+#include "platform/storage/NrbfReader.h"
+#include "progress/PlayerData.h"
+
+// Names written into save files. Reading checks the class names of PlayerData
+// and GunData and the generic definitions of the collections; it accepts any
+// library names.
+struct PlayerDataNames {
+    std::string library = "Marrowfell, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+    std::string playerDataClass = "PlayerData";
+    std::string gunDataClass = "GunData";
+    mf::nrbf::DotNetNames dotnet;
+};
+
+// Bounds for reading a save file; a record is about 1.5 KB.
+mf::nrbf::ReadLimits PlayerDataReadLimits();
+
+// Throws NrbfError for a snapshot no reader would take back: a null
+// inHandGuns or openPos, or an inHandGuns without exactly 3 entries.
+mf::nrbf::Graph PlayerDataToGraph(const PlayerData& data, const PlayerDataNames& names = {});
+// Anything that is not a PlayerData of the expected shape throws NrbfError
+// naming the field at fault. Null maps are taken as absent (nullptr).
+PlayerData PlayerDataFromGraph(const mf::nrbf::Graph& graph, const PlayerDataNames& names = {});
+
+std::vector<std::uint8_t> EncodePlayerData(const PlayerData& data, const PlayerDataNames& names = {});
+// Same, into `out` (cleared first).
+void EncodePlayerData(const PlayerData& data, std::vector<std::uint8_t>& out, const PlayerDataNames& names = {});
+// Throws NrbfError for damaged bytes or a graph that is not a PlayerData.
+PlayerData DecodePlayerData(std::span<const std::uint8_t> bytes, const PlayerDataNames& names = {});

@@ -1,0 +1,26 @@
+#include "progress/PlayerDataFile.h"
+
+#include <exception>
+#include <vector>
+
+mf::WriteResult SavePlayerDataFile(const std::filesystem::path& path, const PlayerData& data,
+                                   const PlayerDataNames& names)
+{
+    std::vector<std::uint8_t> bytes;
+    try {
+        EncodePlayerData(data, bytes, names);
+    } catch (const std::exception& e) {
+        return mf::WriteResult::Failure("cannot save " + path.string() + ": " + e.what());
+    }
+    return mf::WriteFileAtomically(path, bytes);
+}
+
+PlayerData LoadPlayerDataFile(const std::filesystem::path& path, const PlayerDataNames& names)
+{
+    const std::vector<std::uint8_t> bytes = mf::ReadFileBytes(path, kMaxPlayerDataFileBytes);
+    try {
+        return DecodePlayerData(bytes, names);
+    } catch (const mf::StorageError& e) {
+        throw mf::StorageError(path.string() + ": " + e.what());
+    }
+}
