@@ -1,0 +1,36 @@
+#pragma once
+// The local analytics SDK: every event becomes one JSON line appended to
+// <data folder>/analytics.jsonl, in the order sent, flushed at once so that a
+// crash loses nothing. Events sent before Initialize are kept and written then.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace mf {
+
+class AnalyticsService {
+ public:
+  static AnalyticsService& Instance();
+
+  // Opens the log in Application::persistentDataPath (or `folder` when given).
+  void Initialize(const std::string& folder = {});
+  bool Initialized() const { return initialized_; }
+  void NewDesignEvent(const std::string& eventName);
+  void NewAdEvent(const std::string& action, const std::string& adType, const std::string& sdkName,
+                  const std::string& placement);
+  // Closes the file and forgets everything (tests, a new run in one process).
+  void Reset();
+  const std::string& Path() const { return path_; }
+
+  ~AnalyticsService();
+
+ private:
+  void Emit(std::string line);
+  bool initialized_ = false;
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::vector<std::string> pending_;
+  uint64_t sequence_ = 0;
+};
+
+}  // namespace mf
