@@ -1,0 +1,406 @@
+#include "platform/sched/Scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace mf {
+
+namespace {
+
+// Whole microseconds: equal delays give exactly equal due times, and a double
+// of seconds would not survive hours of play either.
+int64_t ToMicros(double seconds) {
+  if (!(seconds > 0)) return 0;
+  constexpr double kMax = 1e9;  // ~31 years: "never", without overflow
+  return std::llround(std::min(seconds, kMax) * 1e6);
+}
+
+float CheckedSeconds(float seconds, const char* what) {
+  if (std::isnan(seconds)) {
+    Log::WarningF(what, ": the time is not a number; using 0");
+    return 0;
+  }
+  return seconds;
+}
+
+// Heap order: the earliest due on top, equal due times first in, first out.
+bool Later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
+
+std::string OwnerName(const Ref<Behaviour>& owner) {
+  Behaviour* b = owner.Get();
+  return b && b->gameObject() ? b->gameObject()->name : std::string("<destroyed>");
+}
+
+}  // namespace
+
+bool detail::Suspend(Coroutine::Handle h, WaitKind kind, float seconds, std::function<bool()> until) {
+  Routine* r = h.promise().routine;
+  if (!r || !r->scheduler) return false;
+  r->scheduler->Suspend(*r, h, kind, seconds, std::move(until));
+  return true;
+}
+
+Scheduler::Scheduler(Engine& engine) : engine_(engine), syncedFrame_(engine.FrameCount()) {}
+
+Scheduler::~Scheduler() {
+  // Frame destructors may call back in: empty the tables before freeing.
+  auto routines = std::move(routines_);
+  routines_.clear();
+  routinesByObject_.clear();
+  calls_.clear();
+  callCountByOwner_.clear();
+  routines.clear();
+}
+
+void Scheduler::SyncClock() {
+  const uint64_t frame = engine_.FrameCount();
+  if (frame == syncedFrame_) return;
+  syncedFrame_ = frame;
+  // Inside a fixed step Time::deltaTime holds the step, not the frame.
+  const float scaled = Time::inFixedTimeStep ? Time::unscaledDeltaTime * Time::timeScale : Time::deltaTime;
+  now_ += ToMicros(scaled);
+  unscaledNow_ += ToMicros(Time::unscaledDeltaTime);
+}
+
+uint64_t Scheduler::MinFrameForNewWait() const { return inPass_ ? engine_.FrameCount() + 1 : 0; }
+
+void Scheduler::PushHeap(const TimedKey& key) {
+  heap_.push_back(key);
+  std::push_heap(heap_.begin(), heap_.end(), [](const TimedKey& a, const TimedKey& b) { return Later(a, b); });
+}
+
+void Scheduler::PushTimed(const TimedKey& key, uint64_t minFrame) {
+  if (minFrame > engine_.FrameCount()) deferred_.push_back({key, minFrame});
+  else PushHeap(key);
+}
+
+detail::Routine* Scheduler::Find(CoroutineId id) const {
+  auto it = routines_.find(id);
+  return it == routines_.end() ? nullptr : it->second.get();
+}
+
+// --- Coroutines ----------------------------------------------------------------
+
+CoroutineId Scheduler::Start(Behaviour& owner, Coroutine&& routine) {
+  GameObject* go = owner.gameObject();
+  const std::string name = go ? go->name : std::string("<detached>");
+  if (!routine) {
+    Log::ErrorF("StartCoroutine on '", name, "': the coroutine is empty (already started or moved from)");
+    return 0;
+  }
+  if (!go || !go->activeInHierarchy()) {
+    Log::ErrorF("StartCoroutine: '", name, "' is inactive; the coroutine was not started");
+    return 0;
+  }
+  SyncClock();
+  auto r = std::make_unique<detail::Routine>();
+  r->id = nextId_++;
+  r->scheduler = this;
+  r->owner = Ref<Behaviour>(&owner);
+  r->objectId = go->InstanceId();
+  r->root = routine.Release();
+  r->root.promise().routine = r.get();
+  detail::Routine& ref = *r;
+  const CoroutineId id = ref.id;
+  routines_.emplace(id, std::move(r));
+  routinesByObject_[ref.objectId].push_back(id);
+  Resume(ref);
+  return id;
+}
+
+void Scheduler::Resume(detail::Routine& r) {
+  const CoroutineId id = r.id;
+  std::coroutine_handle<> at = r.leaf ? r.leaf : std::coroutine_handle<>(r.root);
+  r.leaf = {};
+  r.wait = detail::WaitKind::None;
+  r.until = nullptr;
+  r.waitSeq = 0;
+  ++r.running;
+  at.resume();  // never throws: the promise keeps what the body threw
+  --r.running;
+  // `r` is still alive: a routine on the call stack is only marked when stopped.
+  if (r.root.done()) {
+    ReportException(r);
+    Finish(id);
+    return;
+  }
+  if (r.stopped) {
+    if (r.running == 0) Finish(id);
+    return;
+  }
+  if (r.wait == detail::WaitKind::None) {
+    Log::ErrorF("Coroutine ", id, " of '", OwnerName(r.owner), "' suspended on nothing the scheduler knows; stopped");
+    Kill(r);
+  }
+}
+
+void Scheduler::Suspend(detail::Routine& r, std::coroutine_handle<> at, detail::WaitKind kind, float seconds,
+                        std::function<bool()> until) {
+  using detail::WaitKind;
+  SyncClock();
+  r.leaf = at;
+  r.wait = kind;
+  r.waitSeq = nextSeq_++;
+  const uint64_t frame = engine_.FrameCount();
+  switch (kind) {
+    case WaitKind::Seconds:
+      r.due = now_ + ToMicros(CheckedSeconds(seconds, "WaitForSeconds"));
+      PushTimed({r.due, r.waitSeq, r.id, false}, MinFrameForNewWait());
+      break;
+    case WaitKind::NextFrame:
+      r.due = now_;
+      PushTimed({r.due, r.waitSeq, r.id, false}, frame + 1);
+      break;
+    case WaitKind::Realtime:
+      r.due = unscaledNow_ + ToMicros(CheckedSeconds(seconds, "WaitForSecondsRealtime"));
+      polled_.push_back({r.id, r.waitSeq, MinFrameForNewWait()});
+      break;
+    case WaitKind::Until:
+      if (!until) {
+        Log::ErrorF("WaitUntil in a coroutine of '", OwnerName(r.owner), "': no predicate; going on at the next check");
+        until = [] { return true; };
+      }
+      r.until = std::move(until);
+      polled_.push_back({r.id, r.waitSeq, MinFrameForNewWait()});
+      break;
+    case WaitKind::EndOfFrame:
+      endOfFrame_.push_back({r.id, r.waitSeq, (inEndPass_ || !engine_.InFrame()) ? frame + 1 : frame});
+      break;
+    case WaitKind::None:
+      break;
+  }
+}
+
+void Scheduler::Kill(detail::Routine& r) {
+  if (r.stopped) return;
+  r.stopped = true;
+  if (r.running == 0) Finish(r.id);
+}
+
+void Scheduler::Finish(CoroutineId id) {
+  auto it = routines_.find(id);
+  if (it == routines_.end()) return;
+  std::unique_ptr<detail::Routine> dying = std::move(it->second);
+  routines_.erase(it);
+  auto byObject = routinesByObject_.find(dying->objectId);
+  if (byObject != routinesByObject_.end()) {
+    std::erase(byObject->second, id);
+    if (byObject->second.empty()) routinesByObject_.erase(byObject);
+  }
+  dying.reset();  // frees the frames; queue entries left behind are skipped
+}
+
+void Scheduler::ReportException(const detail::Routine& r) const {
+  std::exception_ptr ex = r.root.promise().exception;
+  if (!ex) return;
+  try {
+    std::rethrow_exception(ex);
+  } catch (const std::exception& e) {
+    Log::ErrorF("Coroutine ", r.id, " of '", OwnerName(r.owner), "' ended by an exception: ", e.what());
+  } catch (...) {
+    Log::ErrorF("Coroutine ", r.id, " of '", OwnerName(r.owner), "' ended by an exception");
+  }
+}
+
+void Scheduler::Stop(Behaviour& owner, CoroutineId id) {
+  detail::Routine* r = Find(id);
+  if (!r) return;  // finished already, or never started: nothing to do
+  if (r->owner.Get() != &owner) {
+    Log::WarningF("StopCoroutine on '", owner.gameObject() ? owner.gameObject()->name : "?", "': coroutine ", id,
+                  " belongs to another behaviour; left running");
+    return;
+  }
+  Kill(*r);
+}
+
+void Scheduler::StopAll(Behaviour& owner) {
+  GameObject* go = owner.gameObject();
+  if (!go) return;
+  auto it = routinesByObject_.find(go->InstanceId());
+  if (it == routinesByObject_.end()) return;
+  const std::vector<CoroutineId> ids = it->second;  // stopping edits the index
+  for (CoroutineId id : ids)
+    if (detail::Routine* r = Find(id); r && r->owner.Get() == &owner) Kill(*r);
+}
+
+bool Scheduler::IsRunning(CoroutineId id) const {
+  const detail::Routine* r = Find(id);
+  return r && !r->stopped;
+}
+
+// --- Delayed calls ---------------------------------------------------------------
+
+void Scheduler::Invoke(Behaviour& owner, std::function<void()> fn, float delay, float repeatRate) {
+  if (!fn) {
+    Log::ErrorF("Invoke on '", owner.gameObject() ? owner.gameObject()->name : "?", "': no function to call");
+    return;
+  }
+  SyncClock();
+  const uint64_t id = nextId_++;
+  DelayedCall c;
+  c.owner = Ref<Behaviour>(&owner);
+  c.ownerId = owner.InstanceId();
+  c.fn = std::move(fn);
+  c.due = now_ + ToMicros(CheckedSeconds(delay, "Invoke"));
+  if (repeatRate > 0) {
+    // A period below a millisecond would only make a long frame catch up forever.
+    constexpr int64_t kMinRepeat = 1000;
+    c.repeat = std::max(kMinRepeat, ToMicros(repeatRate));
+  }
+  c.seq = nextSeq_++;
+  const TimedKey key{c.due, c.seq, id, true};
+  ++callCountByOwner_[c.ownerId];
+  calls_.emplace(id, std::move(c));
+  PushTimed(key, MinFrameForNewWait());
+}
+
+void Scheduler::CancelInvoke(Behaviour& owner) { CancelCallsOf(owner.InstanceId()); }
+
+void Scheduler::EraseCall(uint64_t id) {
+  auto it = calls_.find(id);
+  if (it == calls_.end()) return;
+  auto count = callCountByOwner_.find(it->second.ownerId);
+  if (count != callCountByOwner_.end() && --count->second <= 0) callCountByOwner_.erase(count);
+  calls_.erase(it);
+}
+
+void Scheduler::CancelCallsOf(uint64_t ownerId) {
+  if (!callCountByOwner_.erase(ownerId)) return;
+  std::erase_if(calls_, [&](const auto& entry) { return entry.second.ownerId == ownerId; });
+}
+
+void Scheduler::RunCall(const TimedKey& key) {
+  auto it = calls_.find(key.id);
+  if (it == calls_.end() || it->second.seq != key.seq) return;
+  DelayedCall& c = it->second;
+  if (!c.owner) {
+    EraseCall(key.id);
+    return;
+  }
+  const std::string name = OwnerName(c.owner);
+  std::function<void()> fn;  // a local copy: the call may cancel itself
+  if (c.repeat > 0) {
+    fn = c.fn;
+    c.due += c.repeat;  // from the due time, not from now: no drift
+    c.seq = nextSeq_++;
+    PushHeap({c.due, c.seq, key.id, true});  // a late frame catches up in this pass
+  } else {
+    fn = std::move(c.fn);
+    EraseCall(key.id);
+  }
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Log::ErrorF("Delayed call of '", name, "' threw: ", e.what());
+  } catch (...) {
+    Log::ErrorF("Delayed call of '", name, "' threw");
+  }
+}
+
+// --- Frame -----------------------------------------------------------------------
+
+void Scheduler::BeginFrame() { SyncClock(); }
+
+void Scheduler::AfterUpdate() {
+  SyncClock();
+  const uint64_t frame = engine_.FrameCount();
+  inPass_ = true;
+  if (!deferred_.empty()) {
+    std::vector<Deferred> later;
+    for (const Deferred& d : deferred_) {
+      if (d.minFrame <= frame) PushHeap(d.key);
+      else later.push_back(d);
+    }
+    deferred_ = std::move(later);
+  }
+  while (!heap_.empty() && heap_.front().due <= now_) {
+    std::pop_heap(heap_.begin(), heap_.end(), [](const TimedKey& a, const TimedKey& b) { return Later(a, b); });
+    const TimedKey key = heap_.back();
+    heap_.pop_back();
+    if (key.isCall) {
+      RunCall(key);
+      continue;
+    }
+    detail::Routine* r = Find(key.id);
+    if (r && !r->stopped && r->waitSeq == key.seq) Resume(*r);
+  }
+  RunPolled(polled_);
+  inPass_ = false;
+}
+
+void Scheduler::AfterLateUpdate() {
+  if (endOfFrame_.empty()) return;
+  SyncClock();
+  inEndPass_ = true;
+  RunPolled(endOfFrame_);
+  inEndPass_ = false;
+}
+
+void Scheduler::RunPolled(std::vector<Polled>& list) {
+  const uint64_t frame = engine_.FrameCount();
+  const size_t count = list.size();  // waits added while we run are for later frames
+  for (size_t i = 0; i < count; ++i) {
+    const Polled p = list[i];  // a copy: resuming may grow the list
+    if (p.id == 0 || p.minFrame > frame) continue;
+    detail::Routine* r = Find(p.id);
+    if (!r || r->stopped || r->waitSeq != p.seq) {
+      list[i].id = 0;
+      continue;
+    }
+    bool ready = true;
+    if (r->wait == detail::WaitKind::Realtime) {
+      ready = unscaledNow_ >= r->due;
+    } else if (r->wait == detail::WaitKind::Until) {
+      ++r->running;  // the predicate may deactivate the owner: keep the frame until it returns
+      try {
+        ready = r->until();
+      } catch (const std::exception& e) {
+        Log::ErrorF("Coroutine ", r->id, " of '", OwnerName(r->owner), "' ended: its WaitUntil threw: ", e.what());
+        r->stopped = true;
+      } catch (...) {
+        Log::ErrorF("Coroutine ", r->id, " of '", OwnerName(r->owner), "' ended: its WaitUntil threw");
+        r->stopped = true;
+      }
+      --r->running;
+      if (r->stopped) {
+        list[i].id = 0;
+        if (r->running == 0) Finish(r->id);
+        continue;
+      }
+    }
+    if (!ready) continue;
+    list[i].id = 0;
+    Resume(*r);
+  }
+  std::erase_if(list, [](const Polled& p) { return p.id == 0; });
+}
+
+// --- Ownership -------------------------------------------------------------------
+
+void Scheduler::OnActivationChanged(GameObject& go, bool active) {
+  if (active || routinesByObject_.empty()) return;
+  auto it = routinesByObject_.find(go.InstanceId());
+  if (it == routinesByObject_.end()) return;
+  const std::vector<CoroutineId> ids = it->second;
+  for (CoroutineId id : ids)
+    if (detail::Routine* r = Find(id)) Kill(*r);
+}
+
+void Scheduler::OnComponentDestroyed(Component& c) {
+  CancelCallsOf(c.InstanceId());
+  if (routinesByObject_.empty() || !c.gameObject()) return;
+  auto it = routinesByObject_.find(c.gameObject()->InstanceId());
+  if (it == routinesByObject_.end()) return;
+  const std::vector<CoroutineId> ids = it->second;
+  for (CoroutineId id : ids)
+    if (detail::Routine* r = Find(id); r && r->owner.Index() == c.HandleIndex() &&
+                                       r->owner.Generation() == c.HandleGeneration())
+      Kill(*r);
+}
+
+}  // namespace mf
