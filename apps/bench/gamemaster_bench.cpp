@@ -1,0 +1,55 @@
+// A full GameMaster::Save() of a typical record beside a bare crash-safe write
+// of the same bytes, so the codec's share shows as the ratio of the two.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/storage/AtomicFile.h"
+#include "progress/GameMaster.h"
+#include "progress/PlayerDataCodec.h"
+
+using namespace mf;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SaveFixture {
+  fs::path dir = fs::temp_directory_path() / "mf_bench_save";
+  Engine engine;
+  GameMaster* gm = nullptr;
+  SaveFixture() {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Application::persistentDataPath = dir.string();
+    GameMaster::ResetRecord();
+    gm = engine.CreateGameObject("GameMaster")->AddComponent<GameMaster>();
+    GameMaster::money = 123456;
+    GameMaster::level = 7;
+    for (int g = 0; g < 10; ++g) (*GameMaster::gunUpgrades)[g] = GunData{g + 1, g % 2};
+    for (int p = 0; p < 4; ++p) (*GameMaster::fuelPilePos)[p] = 100 - p * 10;
+    *GameMaster::openPos = {1, 2, 3, 5, 8};
+  }
+  ~SaveFixture() { fs::remove_all(dir); }
+};
+
+void BM_GameMasterSave(benchmark::State& state) {
+  SaveFixture f;
+  for (auto _ : state) f.gm->Save();
+}
+BENCHMARK(BM_GameMasterSave)->Unit(benchmark::kMicrosecond);
+
+void BM_BareCrashSafeWriteOfTheSameBytes(benchmark::State& state) {
+  SaveFixture f;
+  PlayerData snap;
+  f.gm->Save(snap);
+  std::vector<uint8_t> bytes = EncodePlayerData(snap);
+  fs::path target = f.dir / "bare.dat";
+  for (auto _ : state) benchmark::DoNotOptimize(WriteFileAtomically(target, bytes));
+  state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_BareCrashSafeWriteOfTheSameBytes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
