@@ -1,0 +1,890 @@
+// [SECTION] records          what the world keeps per collider, body and joint
+// [SECTION] shapes           Bullet shapes from authored values
+// [SECTION] colliders        own collision objects, sync from transforms
+// [SECTION] bodies           simulated rigid bodies and their compound shapes
+// [SECTION] joints           cone-twist constraints between simulated bodies
+// [SECTION] step             the fixed step: sync, step, write back
+// [SECTION] triggers         pair tracking and event hand-out
+// [SECTION] queries          ray casts
+#include "platform/physics/PhysicsWorld.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+
+namespace mf {
+
+// =============================================================================
+// [SECTION] records
+// =============================================================================
+namespace physics_detail {
+
+enum ObjectKind { kOwnCollider = 1, kBodyObject = 2 };
+// Broadphase groups. Solid colliders without a simulated body never pair with
+// each other: a level full of static and kinematic boxes costs nothing.
+enum Group : int { kGroupSolid = 1, kGroupBody = 2, kGroupTrigger = 4, kGroupAll = 7 };
+
+struct BodyRec;
+
+struct ColliderRec {
+  Collider* collider = nullptr;
+  uint64_t serial = 0;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // own object; null while part of a body
+  BodyRec* body = nullptr;
+  uint64_t stamp = 0;
+  // The values the shape was made from, to notice authored changes.
+  Collider::Kind kind = Collider::Kind::Box;
+  Vector3 center{0};
+  Vector3 dims{0};
+  Vector3 scale{1};
+  bool trigger = false;
+};
+
+struct BodyRec {
+  Rigidbody* rb = nullptr;
+  uint64_t serial = 0;
+  std::unique_ptr<btRigidBody> body;  // set while simulated
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderRec*> children;
+  uint64_t stamp = 0;
+  float mass = 1, drag = 0, angularDrag = 0;
+  bool gravity = true;
+  int depth = 0;
+  bool asleepWritten = false;  // the pose of the step it fell asleep in is written once
+  bool Simulated() const { return body != nullptr; }
+};
+
+struct JointRec {
+  CharacterJoint* joint = nullptr;
+  std::unique_ptr<btConeTwistConstraint> constraint;
+  BodyRec* a = nullptr;
+  BodyRec* b = nullptr;
+};
+
+struct Pair {
+  ColliderRec* a;  // lower serial
+  ColliderRec* b;
+  uint64_t key;
+  uint64_t seen;
+};
+
+struct PendingExit {
+  Ref<Collider> gone;   // the collider that was disabled, deactivated or destroyed
+  Ref<Collider> stays;  // its partner, whose object hears the Exit
+};
+
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+namespace {
+
+inline btVector3 Bt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 Mf(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion Bt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion Mf(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+// Lets trigger pairs through even when neither object is awake: static and
+// kinematic colliders are kept "sleeping" so that Bullet does not recompute
+// their bounds every step (we do it when they move).
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (a->getUserIndex2() == 1 || b->getUserIndex2() == 1)
+      return a->checkCollideWith(b) && b->checkCollideWith(a);
+    return btCollisionDispatcher::needsCollision(a, b);
+  }
+};
+
+void ReadAuthored(const Collider& c, Collider::Kind& kind, Vector3& center, Vector3& dims, bool& trigger) {
+  kind = c.kind();
+  center = c.center;
+  trigger = c.isTrigger;
+  switch (kind) {
+    case Collider::Kind::Box: dims = static_cast<const BoxCollider&>(c).size; break;
+    case Collider::Kind::Sphere: dims = {static_cast<const SphereCollider&>(c).radius(), 0, 0}; break;
+    case Collider::Kind::Capsule: {
+      auto& cc = static_cast<const CapsuleCollider&>(c);
+      dims = {cc.radius, cc.height, static_cast<float>(cc.direction)};
+      break;
+    }
+  }
+}
+
+int Depth(const Transform* t) {
+  int d = 0;
+  for (const Transform* p = t->parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  Engine& engine;
+  btDefaultCollisionConfiguration config;
+  Dispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+  std::vector<std::unique_ptr<ColliderRec>> colliders;  // registration order
+  std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::vector<std::unique_ptr<JointRec>> joints;
+  uint64_t nextSerial = 1;
+  uint64_t steps = 0;
+  bool jointsDirty = false;
+  bool dispatching = false;
+
+  std::vector<Pair> pairs;  // creation order
+  std::unordered_map<uint64_t, size_t> pairIndex;
+  std::vector<PendingExit> pendingExits;
+  // Scratch, kept to avoid allocating every step.
+  std::vector<Pair> fresh;
+  std::vector<Pair> ended;
+  std::vector<BodyRec*> order;
+
+  explicit Impl(Engine& e) : engine(e) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+  }
+
+  ~Impl() {
+    for (auto& j : joints) {
+      if (j->constraint) world.removeConstraint(j->constraint.get());
+      j->joint->rec_ = nullptr;
+    }
+    for (auto& b : bodies) {
+      if (b->body) world.removeRigidBody(b->body.get());
+      b->rb->rec_ = nullptr;
+    }
+    for (auto& c : colliders) {
+      if (c->object) world.removeCollisionObject(c->object.get());
+      c->collider->rec_ = nullptr;
+    }
+  }
+
+  // ===========================================================================
+  // [SECTION] shapes
+  // ===========================================================================
+  static std::unique_ptr<btCollisionShape> MakeShape(const ColliderRec& r) {
+    Vector3 s = glm::abs(r.scale);
+    switch (r.kind) {
+      case Collider::Kind::Box: {
+        Vector3 h = glm::max(glm::abs(r.dims) * s * 0.5f, Vector3(1e-3f));
+        return std::make_unique<btBoxShape>(Bt(h));
+      }
+      case Collider::Kind::Sphere: {
+        float k = std::max(s.x, std::max(s.y, s.z));
+        return std::make_unique<btSphereShape>(std::max(r.dims.x * k, 1e-3f));
+      }
+      case Collider::Kind::Capsule: {
+        int dir = std::clamp(static_cast<int>(r.dims.z), 0, 2);
+        float across = dir == 0 ? std::max(s.y, s.z) : dir == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+        float radius = std::max(r.dims.x * across, 1e-3f);
+        float cylinder = r.dims.y * s[dir] - 2 * radius;
+        if (cylinder <= 0) return std::make_unique<btSphereShape>(radius);
+        if (dir == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+        if (dir == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+        return std::make_unique<btCapsuleShape>(radius, cylinder);
+      }
+    }
+    return nullptr;
+  }
+
+  static btTransform ColliderPose(const Transform& t, const Vector3& center) {
+    const Matrix4x4& m = t.localToWorldMatrix();
+    Vector3 p = Vector3(m * Vector4(center, 1));
+    return btTransform(Bt(t.rotation()), Bt(p));
+  }
+
+  static btTransform BodyPose(const Transform& t) { return btTransform(Bt(t.rotation()), Bt(t.position())); }
+
+  // ===========================================================================
+  // [SECTION] colliders
+  // ===========================================================================
+  BodyRec* SimulatedBodyFor(const Collider& c) {
+    if (c.isTrigger) return nullptr;
+    Rigidbody* rb = c.gameObject()->GetComponent<Rigidbody>();
+    return rb && rb->rec_ && rb->rec_->Simulated() ? rb->rec_ : nullptr;
+  }
+
+  void AddOwnObject(ColliderRec& r) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(r.shape.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    o->setUserPointer(&r);
+    o->setUserIndex(kOwnCollider);
+    o->setUserIndex2(r.trigger ? 1 : 0);
+    o->setWorldTransform(ColliderPose(*r.collider->transform(), r.center));
+    o->setActivationState(ISLAND_SLEEPING);
+    int group = r.trigger ? kGroupTrigger : kGroupSolid;
+    int mask = r.trigger ? kGroupAll : (kGroupBody | kGroupTrigger);
+    world.addCollisionObject(o.get(), group, mask);
+    r.object = std::move(o);
+  }
+
+  void RemoveOwnObject(ColliderRec& r) {
+    if (!r.object) return;
+    world.removeCollisionObject(r.object.get());
+    r.object.reset();
+  }
+
+  void AddCollider(Collider& c) {
+    if (c.rec_) return;
+    auto rec = std::make_unique<ColliderRec>();
+    ColliderRec& r = *rec;
+    r.collider = &c;
+    // A collider keeps its sequence number across disable / enable: event order stays put.
+    if (c.serial_ == 0) c.serial_ = nextSerial++;
+    r.serial = c.serial_;
+    ReadAuthored(c, r.kind, r.center, r.dims, r.trigger);
+    r.scale = c.transform()->lossyScale();
+    r.stamp = c.transform()->ChangeStamp();
+    r.shape = MakeShape(r);
+    c.rec_ = &r;
+    colliders.push_back(std::move(rec));
+    if (BodyRec* b = SimulatedBodyFor(c)) {
+      r.body = b;
+      b->children.push_back(&r);
+      RebuildCompound(*b);
+    } else {
+      AddOwnObject(r);
+    }
+  }
+
+  void RemoveCollider(Collider& c) {
+    ColliderRec* r = c.rec_;
+    if (!r) return;
+    EndPairsOf(r);
+    RemoveOwnObject(*r);
+    if (BodyRec* b = r->body) {
+      b->children.erase(std::remove(b->children.begin(), b->children.end(), r), b->children.end());
+      r->body = nullptr;
+      RebuildCompound(*b);
+    }
+    c.rec_ = nullptr;
+    auto it = std::find_if(colliders.begin(), colliders.end(), [&](auto& p) { return p.get() == r; });
+    if (it != colliders.end()) colliders.erase(it);
+  }
+
+  // Re-reads the authored values; returns true when the shape had to change.
+  void RefreshShape(ColliderRec& r) {
+    Collider& c = *r.collider;
+    Collider::Kind kind;
+    Vector3 center, dims;
+    bool trigger;
+    ReadAuthored(c, kind, center, dims, trigger);
+    if (trigger != r.trigger) {
+      // A trigger becomes solid (or back): it changes groups and maybe its body.
+      RemoveCollider(c);
+      AddCollider(c);
+      return;
+    }
+    r.center = center;
+    r.dims = dims;
+    r.kind = kind;
+    auto old = std::move(r.shape);
+    r.shape = MakeShape(r);
+    if (r.object) {
+      r.object->setCollisionShape(r.shape.get());
+      r.object->setWorldTransform(ColliderPose(*c.transform(), r.center));
+      world.updateSingleAabb(r.object.get());
+      // Cached contact points belong to the old shape.
+      broadphase.getOverlappingPairCache()->cleanProxyFromPairs(r.object->getBroadphaseHandle(), &dispatcher);
+    }
+    if (r.body) RebuildCompound(*r.body);
+  }
+
+  bool AuthoredChanged(const ColliderRec& r) const {
+    Collider::Kind kind;
+    Vector3 center, dims;
+    bool trigger;
+    ReadAuthored(*r.collider, kind, center, dims, trigger);
+    return center != r.center || dims != r.dims || trigger != r.trigger;
+  }
+
+  void SyncCollider(ColliderRec& r) {
+    const Transform& t = *r.collider->transform();
+    uint64_t st = t.ChangeStamp();
+    bool moved = st != r.stamp;
+    r.stamp = st;
+    bool reshape = AuthoredChanged(r);
+    if (moved) {
+      Vector3 s = t.lossyScale();
+      if (s != r.scale) {
+        r.scale = s;
+        reshape = true;
+      }
+    }
+    if (reshape) {
+      RefreshShape(r);  // also places the object
+      return;
+    }
+    if (moved && r.object) {
+      r.object->setWorldTransform(ColliderPose(t, r.center));
+      world.updateSingleAabb(r.object.get());
+    }
+  }
+
+  // ===========================================================================
+  // [SECTION] bodies
+  // ===========================================================================
+  void AddBody(Rigidbody& rb) {
+    if (rb.rec_) return;
+    auto rec = std::make_unique<BodyRec>();
+    rec->rb = &rb;
+    rec->serial = nextSerial++;
+    rb.rec_ = rec.get();
+    bodies.push_back(std::move(rec));
+    if (!rb.isKinematic()) StartSimulating(*rb.rec_);
+  }
+
+  void RemoveBody(Rigidbody& rb) {
+    BodyRec* b = rb.rec_;
+    if (!b) return;
+    StopSimulating(*b);
+    rb.rec_ = nullptr;
+    for (auto& j : joints)
+      if (j->a == b || j->b == b) j->a = j->b = nullptr;
+    auto it = std::find_if(bodies.begin(), bodies.end(), [&](auto& p) { return p.get() == b; });
+    if (it != bodies.end()) bodies.erase(it);
+    jointsDirty = true;
+  }
+
+  void ReadBodyParams(BodyRec& b) {
+    Rigidbody& rb = *b.rb;
+    float mass = rb.mass;
+    if (!(mass > 0)) {
+      Log::WarningF("Rigidbody on '", rb.name(), "': mass ", rb.mass, " is not positive; using 1");
+      mass = 1;
+    }
+    b.mass = mass;
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.gravity = rb.useGravity;
+  }
+
+  void StartSimulating(BodyRec& b) {
+    if (b.body) return;
+    ReadBodyParams(b);
+    // The object's solid colliders leave their own objects and join the body.
+    for (auto& comp : b.rb->gameObject()->components()) {
+      auto* c = dynamic_cast<Collider*>(comp.get());
+      if (!c || !c->rec_ || c->rec_->trigger) continue;
+      ColliderRec& r = *c->rec_;
+      RemoveOwnObject(r);
+      r.body = &b;
+      b.children.push_back(&r);
+    }
+    b.compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, b.compound.get(), btVector3(0, 0, 0));
+    info.m_startWorldTransform = BodyPose(*b.rb->transform());
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserPointer(&b);
+    b.body->setUserIndex(kBodyObject);
+    b.body->setUserIndex2(0);
+    b.stamp = b.rb->transform()->ChangeStamp();
+    RebuildCompound(b);  // adds the body to the world
+    jointsDirty = true;
+  }
+
+  void StopSimulating(BodyRec& b) {
+    if (!b.body) return;
+    RemoveJointsOf(b);
+    world.removeRigidBody(b.body.get());
+    for (ColliderRec* r : b.children) {
+      r->body = nullptr;
+      r->stamp = 0;
+      AddOwnObject(*r);
+    }
+    b.children.clear();
+    b.body.reset();
+    b.compound.reset();
+    jointsDirty = true;
+  }
+
+  void ApplyBodyParams(BodyRec& b) {
+    btRigidBody& body = *b.body;
+    body.setDamping(std::clamp(b.drag, 0.f, 1.f), std::clamp(b.angularDrag, 0.f, 1.f));
+    if (b.gravity) {
+      body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(world.getGravity());
+    } else {
+      body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(btVector3(0, 0, 0));
+    }
+  }
+
+  void RebuildCompound(BodyRec& b) {
+    if (!b.body) return;
+    if (b.body->isInWorld()) world.removeRigidBody(b.body.get());
+    auto old = std::move(b.compound);
+    b.compound = std::make_unique<btCompoundShape>();
+    for (ColliderRec* r : b.children) {
+      btTransform local = btTransform::getIdentity();
+      local.setOrigin(Bt(r->center * r->scale));
+      b.compound->addChildShape(local, r->shape.get());
+    }
+    btVector3 inertia(0, 0, 0);
+    if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(b.mass, inertia);
+    else inertia = btVector3(1, 1, 1) * (0.1f * b.mass);
+    b.body->setCollisionShape(b.compound.get());
+    b.body->setMassProps(b.mass, inertia);
+    b.body->updateInertiaTensor();
+    world.addRigidBody(b.body.get(), kGroupBody, kGroupAll);
+    ApplyBodyParams(b);  // after adding: the world sets its own gravity on add
+    b.body->activate(true);
+  }
+
+  // Authored values changed since the body was built (mass set right after AddComponent).
+  void RefreshParams(BodyRec& b) {
+    Rigidbody& rb = *b.rb;
+    if (rb.mass != b.mass || rb.drag != b.drag || rb.angularDrag != b.angularDrag || rb.useGravity != b.gravity) {
+      ReadBodyParams(b);
+      RebuildCompound(b);
+    }
+  }
+
+  void SyncBody(BodyRec& b) {
+    Rigidbody& rb = *b.rb;
+    RefreshParams(b);
+    const Transform& t = *rb.transform();
+    uint64_t st = t.ChangeStamp();
+    if (st == b.stamp) return;
+    // Moved by hand: teleport, keeping the velocity.
+    b.stamp = st;
+    btTransform pose = BodyPose(t);
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.body->activate(true);
+    world.updateSingleAabb(b.body.get());
+  }
+
+  void WriteBack() {
+    order.clear();
+    for (auto& b : bodies) {
+      if (!b->body) continue;
+      bool active = b->body->isActive();
+      if (!active && b->asleepWritten) continue;
+      b->asleepWritten = !active;
+      b->depth = Depth(b->rb->transform());
+      order.push_back(b.get());
+    }
+    // Parents first: a ragdoll's bones are nested, and moving a parent moves its children.
+    std::sort(order.begin(), order.end(), [](const BodyRec* x, const BodyRec* y) {
+      return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
+    });
+    for (BodyRec* b : order) {
+      const btTransform& w = b->body->getWorldTransform();
+      Transform* t = b->rb->transform();
+      t->position(Mf(w.getOrigin()));
+      t->rotation(Mf(w.getRotation()));
+    }
+    for (BodyRec* b : order) {
+      uint64_t st = b->rb->transform()->ChangeStamp();
+      b->stamp = st;
+      for (ColliderRec* r : b->children) r->stamp = st;
+    }
+  }
+
+  // ===========================================================================
+  // [SECTION] joints
+  // ===========================================================================
+  void RemoveJointsOf(BodyRec& b) {
+    for (auto& j : joints)
+      if (j->constraint && (j->a == &b || j->b == &b)) {
+        world.removeConstraint(j->constraint.get());
+        j->constraint.reset();
+        j->a = j->b = nullptr;
+      }
+  }
+
+  void RemoveJoint(JointRec& j) {
+    if (j.constraint) world.removeConstraint(j.constraint.get());
+    j.constraint.reset();
+    j.a = j.b = nullptr;
+  }
+
+  void RefreshJoints() {
+    jointsDirty = false;
+    for (auto& jp : joints) {
+      JointRec& j = *jp;
+      CharacterJoint& cj = *j.joint;
+      Rigidbody* ra = cj.GetComponent<Rigidbody>();
+      Rigidbody* rbB = cj.connectedBody.Get();
+      BodyRec* a = ra ? ra->rec_ : nullptr;
+      BodyRec* b = rbB ? rbB->rec_ : nullptr;
+      bool want = a && b && a != b && a->Simulated() && b->Simulated();
+      if (!want) {
+        RemoveJoint(j);
+        continue;
+      }
+      if (j.constraint && j.a == a && j.b == b) continue;
+      RemoveJoint(j);
+      CreateJoint(j, *a, *b);
+    }
+  }
+
+  void CreateJoint(JointRec& j, BodyRec& a, BodyRec& b) {
+    CharacterJoint& cj = *j.joint;
+    const Transform& ta = *a.rb->transform();
+    btTransform wa = a.body->getWorldTransform();
+    Vector3 pivotWorld = ta.TransformPoint(cj.anchor);
+    Vector3 x = glm::length(cj.axis) > 1e-6f ? glm::normalize(cj.axis) : Vector3(1, 0, 0);
+    Vector3 y = cj.swingAxis - x * glm::dot(x, cj.swingAxis);
+    if (glm::length(y) < 1e-6f) y = std::abs(x.y) < 0.9f ? glm::cross(x, Vector3(0, 1, 0)) : glm::cross(x, Vector3(1, 0, 0));
+    y = glm::normalize(y);
+    Vector3 z = glm::cross(x, y);
+    btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    btTransform fa(basis, wa.inverse() * Bt(pivotWorld));
+    btTransform fb = b.body->getWorldTransform().inverse() * wa * fa;
+    auto c = std::make_unique<btConeTwistConstraint>(*a.body, *b.body, fa, fb);
+    auto rad = [](float deg) { return std::clamp(deg, 1.f, 179.f) * math::kDeg2Rad; };
+    // Bullet: swing span 1 is about the frame's z axis, span 2 about its y axis.
+    c->setLimit(rad(cj.swing2Limit), rad(cj.swing1Limit), rad(cj.twistLimit));
+    world.addConstraint(c.get(), !cj.enableCollision);
+    j.constraint = std::move(c);
+    j.a = &a;
+    j.b = &b;
+  }
+
+  // ===========================================================================
+  // [SECTION] step
+  // ===========================================================================
+  void SyncAll() {
+    // Index loop: a trigger flag change re-registers the collider at the end.
+    for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
+    for (auto& b : bodies)
+      if (b->body) SyncBody(*b);
+  }
+
+  void Step() {
+    if (jointsDirty) RefreshJoints();
+    SyncAll();
+    float dt = Time::fixedDeltaTime;
+    if (dt > 0) world.stepSimulation(dt, 0);
+    ++steps;
+    WriteBack();
+    FindPairs();
+    Dispatch();
+  }
+
+  // ===========================================================================
+  // [SECTION] triggers
+  // ===========================================================================
+  static uint64_t Key(const ColliderRec* a, const ColliderRec* b) { return (a->serial << 32) | b->serial; }
+
+  static ColliderRec* RecOf(const btCollisionObject* o, int childIndex) {
+    if (o->getUserIndex() == kOwnCollider) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyObject) {
+      auto* b = static_cast<BodyRec*>(o->getUserPointer());
+      if (b->children.empty()) return nullptr;
+      if (childIndex < 0 || childIndex >= static_cast<int>(b->children.size())) childIndex = 0;
+      return b->children[static_cast<size_t>(childIndex)];
+    }
+    return nullptr;
+  }
+
+  void FindPairs() {
+    fresh.clear();
+    ended.clear();
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      const btCollisionObject* o0 = m->getBody0();
+      const btCollisionObject* o1 = m->getBody1();
+      if (o0->getUserIndex2() != 1 && o1->getUserIndex2() != 1) continue;  // no trigger involved
+      int np = m->getNumContacts();
+      int deepest = -1;
+      float depth = 0;
+      for (int k = 0; k < np; ++k) {
+        float d = m->getContactPoint(k).getDistance();
+        if (d < depth) {
+          depth = d;
+          deepest = k;
+        }
+      }
+      if (deepest < 0) continue;
+      const btManifoldPoint& pt = m->getContactPoint(deepest);
+      ColliderRec* a = RecOf(o0, pt.m_index0);
+      ColliderRec* b = RecOf(o1, pt.m_index1);
+      if (!a || !b || a == b) continue;
+      if (a->collider->gameObject() == b->collider->gameObject()) continue;
+      if (a->serial > b->serial) std::swap(a, b);
+      uint64_t key = Key(a, b);
+      auto it = pairIndex.find(key);
+      if (it != pairIndex.end()) {
+        pairs[it->second].seen = steps;
+      } else {
+        // A pair may show up twice (two manifolds of one compound): keep one.
+        bool dup = false;
+        for (auto& f : fresh) dup = dup || f.key == key;
+        if (!dup) fresh.push_back({a, b, key, steps});
+      }
+    }
+    bool removed = false;
+    for (auto& p : pairs)
+      if (p.seen != steps) {
+        ended.push_back(p);
+        removed = true;
+      }
+    if (removed) {
+      pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.seen != steps; }),
+                  pairs.end());
+    }
+    std::sort(fresh.begin(), fresh.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    for (auto& f : fresh) pairs.push_back(f);
+    if (removed || !fresh.empty()) ReindexPairs();
+  }
+
+  void ReindexPairs() {
+    pairIndex.clear();
+    for (size_t i = 0; i < pairs.size(); ++i) pairIndex[pairs[i].key] = i;
+  }
+
+  void EndPairsOf(ColliderRec* r) {
+    bool any = false;
+    for (auto& p : pairs)
+      if (p.a == r || p.b == r) {
+        ColliderRec* other = p.a == r ? p.b : p.a;
+        pendingExits.push_back({Ref<Collider>(r->collider), Ref<Collider>(other->collider)});
+        p.seen = 0;
+        any = true;
+      }
+    if (!any) return;
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.seen == 0; }), pairs.end());
+    ReindexPairs();
+  }
+
+  enum class Event { Enter, Stay, Exit };
+
+  static void Deliver(const Ref<Collider>& receiverCollider, const Ref<Collider>& other, Event e) {
+    Collider* rc = receiverCollider.Get();
+    if (!rc) return;
+    Ref<GameObject> go(rc->gameObject());
+    GameObject* g = go.Get();
+    if (!g) return;
+    const size_t n = g->components().size();  // components added by a callback hear from the next event
+    for (size_t i = 0; i < n; ++i) {
+      g = go.Get();
+      Collider* o = other.Get();
+      if (!g || !o || i >= g->components().size()) return;
+      auto* b = dynamic_cast<Behaviour*>(g->components()[i].get());
+      if (!b || !b->isActiveAndEnabled()) continue;
+      switch (e) {
+        case Event::Enter: b->OnTriggerEnter(*o); break;
+        case Event::Stay: b->OnTriggerStay(*o); break;
+        case Event::Exit: b->OnTriggerExit(*o); break;
+      }
+    }
+  }
+
+  struct Note {
+    Event e;
+    Ref<Collider> a, b;
+    uint64_t key;  // 0: not tied to a live pair
+  };
+  std::vector<Note> notes;
+
+  bool PairAlive(uint64_t key) const { return pairIndex.count(key) != 0; }
+
+  void Dispatch() {
+    notes.clear();
+    auto exits = std::move(pendingExits);
+    pendingExits.clear();
+    for (auto& f : fresh) notes.push_back({Event::Enter, f.a->collider, f.b->collider, f.key});
+    for (auto& p : pairs) notes.push_back({Event::Stay, p.a->collider, p.b->collider, p.key});
+    for (auto& p : ended) notes.push_back({Event::Exit, p.a->collider, p.b->collider, 0});
+    if (exits.empty() && notes.empty()) return;
+    dispatching = true;
+    auto local = std::move(notes);
+    notes.clear();
+    for (auto& x : exits) Deliver(x.stays, x.gone, Event::Exit);
+    for (auto& nt : local) {
+      if (nt.key && !PairAlive(nt.key)) continue;  // ended by a callback: its Exit comes next step
+      Deliver(nt.a, nt.b, nt.e);
+      if (nt.key && !PairAlive(nt.key)) continue;
+      Deliver(nt.b, nt.a, nt.e);
+    }
+    dispatching = false;
+    notes = std::move(local);  // keep the capacity
+  }
+
+  // Exits of a collider about to be deleted go out now, while it still exists.
+  void FlushExitsOf(Collider& c) {
+    if (pendingExits.empty()) return;
+    std::vector<PendingExit> now;
+    auto& pe = pendingExits;
+    for (size_t i = 0; i < pe.size();) {
+      if (pe[i].gone.Get() == &c) {
+        now.push_back(pe[i]);
+        pe.erase(pe.begin() + static_cast<long>(i));
+      } else if (pe[i].stays.Get() == &c) {
+        pe.erase(pe.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+    for (auto& x : now) Deliver(x.stays, x.gone, Event::Exit);
+  }
+
+  // ===========================================================================
+  // [SECTION] queries
+  // ===========================================================================
+  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+               QueryTriggerInteraction triggers) {
+    float len = glm::length(direction);
+    if (!(len > 1e-8f) || !(maxDistance > 0)) return false;
+    SyncAll();
+    Vector3 d = direction / len;
+    float dist = std::isfinite(maxDistance) ? maxDistance : 1e5f;
+    btVector3 from = Bt(origin), to = Bt(origin + d * dist);
+
+    struct Callback final : btCollisionWorld::ClosestRayResultCallback {
+      bool hitTriggers = false;
+      int child = -1;
+      Callback(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {
+        m_collisionFilterGroup = kGroupAll;
+        m_collisionFilterMask = kGroupAll;
+        // GJK: hit points exact to about a millimetre; the default sub-simplex cast is off
+        // by up to the box margin and misses ground a few centimetres below the ray's start.
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+      }
+      bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return hitTriggers || o->getUserIndex2() != 1;
+      }
+      btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+      }
+    } cb(from, to);
+    cb.hitTriggers = triggers == QueryTriggerInteraction::Collide;
+    world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    ColliderRec* r = RecOf(cb.m_collisionObject, cb.child);
+    if (!r) return false;
+    hit.point = Mf(cb.m_hitPointWorld);
+    btVector3 nrm = cb.m_hitNormalWorld;
+    hit.normal = nrm.length2() > 0 ? Mf(nrm.normalized()) : Vector3(0, 1, 0);
+    hit.distance = cb.m_closestHitFraction * dist;
+    hit.collider = Ref<Collider>(r->collider);
+    return true;
+  }
+};
+
+// =============================================================================
+// PhysicsWorld
+// =============================================================================
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::FixedStep() { impl_->Step(); }
+
+void PhysicsWorld::OnComponentDestroyed(Component& c) {
+  if (auto* col = dynamic_cast<Collider*>(&c)) {
+    if (col->rec_) impl_->RemoveCollider(*col);
+    impl_->FlushExitsOf(*col);
+  } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+    if (rb->rec_) impl_->RemoveBody(*rb);
+  } else if (auto* j = dynamic_cast<CharacterJoint*>(&c)) {
+    if (j->rec_) Remove(*j);
+  }
+}
+
+bool PhysicsWorld::Raycast(const Vector3& o, const Vector3& d, RaycastHit& hit, float maxDistance,
+                           QueryTriggerInteraction q) {
+  return impl_->Raycast(o, d, hit, maxDistance, q);
+}
+Vector3 PhysicsWorld::gravity() const { return Mf(impl_->world.getGravity()); }
+void PhysicsWorld::gravity(const Vector3& g) {
+  impl_->world.setGravity(Bt(g));
+  for (auto& b : impl_->bodies)
+    if (b->body) impl_->ApplyBodyParams(*b);
+}
+void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
+size_t PhysicsWorld::PairCount() const { return impl_->pairs.size(); }
+size_t PhysicsWorld::ColliderCount() const { return impl_->colliders.size(); }
+uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
+
+void PhysicsWorld::Add(Collider& c) { impl_->AddCollider(c); }
+void PhysicsWorld::Remove(Collider& c) { impl_->RemoveCollider(c); }
+void PhysicsWorld::ShapeChanged(Collider& c) {
+  if (c.rec_) impl_->RefreshShape(*c.rec_);
+}
+void PhysicsWorld::Add(Rigidbody& rb) { impl_->AddBody(rb); }
+void PhysicsWorld::Remove(Rigidbody& rb) { impl_->RemoveBody(rb); }
+void PhysicsWorld::KinematicChanged(Rigidbody& rb) {
+  BodyRec* b = rb.rec_;
+  if (!b) return;
+  if (rb.isKinematic()) impl_->StopSimulating(*b);
+  else impl_->StartSimulating(*b);
+}
+
+Vector3 PhysicsWorld::Velocity(const Rigidbody& rb, bool angular) const {
+  BodyRec* b = rb.rec_;
+  if (!b || !b->body) return {0, 0, 0};
+  return Mf(angular ? b->body->getAngularVelocity() : b->body->getLinearVelocity());
+}
+void PhysicsWorld::SetVelocity(Rigidbody& rb, const Vector3& v, bool angular) {
+  BodyRec* b = rb.rec_;
+  if (!b || !b->body) return;
+  impl_->RefreshParams(*b);
+  if (angular) b->body->setAngularVelocity(Bt(v));
+  else b->body->setLinearVelocity(Bt(v));
+  b->body->activate(true);
+}
+void PhysicsWorld::AddForce(Rigidbody& rb, const Vector3& f, ForceMode mode) {
+  BodyRec* b = rb.rec_;
+  if (!b || !b->body) return;
+  impl_->RefreshParams(*b);
+  btRigidBody& body = *b->body;
+  switch (mode) {
+    case ForceMode::Force: body.applyCentralForce(Bt(f)); break;
+    case ForceMode::Acceleration: body.applyCentralForce(Bt(f * b->mass)); break;
+    case ForceMode::Impulse: body.applyCentralImpulse(Bt(f)); break;
+    case ForceMode::VelocityChange: body.applyCentralImpulse(Bt(f * b->mass)); break;
+  }
+  body.activate(true);
+}
+bool PhysicsWorld::IsSleeping(const Rigidbody& rb) const {
+  BodyRec* b = rb.rec_;
+  return b && b->body && !b->body->isActive();
+}
+void PhysicsWorld::WakeUp(Rigidbody& rb) {
+  if (BodyRec* b = rb.rec_; b && b->body) b->body->activate(true);
+}
+
+void PhysicsWorld::Add(CharacterJoint& j) {
+  if (j.rec_) return;
+  auto rec = std::make_unique<JointRec>();
+  rec->joint = &j;
+  j.rec_ = rec.get();
+  impl_->joints.push_back(std::move(rec));
+  impl_->jointsDirty = true;
+}
+void PhysicsWorld::Remove(CharacterJoint& j) {
+  JointRec* r = j.rec_;
+  if (!r) return;
+  impl_->RemoveJoint(*r);
+  j.rec_ = nullptr;
+  auto& v = impl_->joints;
+  v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == r; }), v.end());
+}
+bool PhysicsWorld::IsActive(const CharacterJoint& j) const { return j.rec_ && j.rec_->constraint; }
+
+}  // namespace mf

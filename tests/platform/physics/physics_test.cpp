@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Instantiate.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace mf {
+namespace {
+
+using Log_ = std::vector<std::string>;
+
+// Writes "receiver:Event:other" for every trigger callback it hears.
+class Recorder : public Behaviour {
+ public:
+  Log_* log = nullptr;
+  void OnTriggerEnter(Collider& c) override { log->push_back(name() + ":Enter:" + c.name()); }
+  void OnTriggerStay(Collider& c) override { log->push_back(name() + ":Stay:" + c.name()); }
+  void OnTriggerExit(Collider& c) override { log->push_back(name() + ":Exit:" + c.name()); }
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterPhysicsTypes(); }
+  // One frame of exactly one fixed step.
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) engine.Step(Time::fixedDeltaTime);
+  }
+  GameObject* Make(const std::string& name, Vector3 pos) {
+    GameObject* go = engine.CreateGameObject(name);
+    go->transform()->position(pos);
+    return go;
+  }
+  Recorder* Record(GameObject* go) {
+    auto* r = go->AddComponent<Recorder>();
+    r->log = &log;
+    return r;
+  }
+  Log_ Take() {
+    Log_ out;
+    out.swap(log);
+    return out;
+  }
+  GameObject* Ground(float top = -0.001f) {
+    GameObject* g = Make("Ground", {0, top - 0.5f, 0});
+    g->AddComponent<BoxCollider>()->size = {100, 1, 100};
+    return g;
+  }
+
+  Engine engine;
+  Log_ log;
+};
+
+// --- triggers ------------------------------------------------------------------
+
+struct EndCase {
+  const char* what;
+  void (*end)(GameObject* trigger, GameObject* mover);
+  void (*restore)(GameObject* trigger, GameObject* mover);  // null: cannot come back
+  Log_ afterEnd;
+};
+
+TEST_F(PhysicsTest, TriggerSequenceTable) {
+  const std::vector<EndCase> cases = {
+      {"mover leaves",
+       [](GameObject*, GameObject* m) { m->transform()->position({5, 0, 0}); },
+       [](GameObject*, GameObject* m) { m->transform()->position({0.5f, 0, 0}); },
+       {"T:Exit:M", "M:Exit:T"}},
+      {"mover collider disabled",
+       [](GameObject*, GameObject* m) { m->GetComponent<Collider>()->enabled(false); },
+       [](GameObject*, GameObject* m) { m->GetComponent<Collider>()->enabled(true); },
+       {"T:Exit:M"}},
+      {"mover object deactivated",
+       [](GameObject*, GameObject* m) { m->SetActive(false); },
+       [](GameObject*, GameObject* m) { m->SetActive(true); },
+       {"T:Exit:M"}},
+      {"trigger collider disabled",
+       [](GameObject* t, GameObject*) { t->GetComponent<Collider>()->enabled(false); },
+       [](GameObject* t, GameObject*) { t->GetComponent<Collider>()->enabled(true); },
+       {"M:Exit:T"}},
+      {"trigger's parent deactivated",
+       [](GameObject* t, GameObject*) { t->transform()->parent()->gameObject()->SetActive(false); },
+       [](GameObject* t, GameObject*) { t->transform()->parent()->gameObject()->SetActive(true); },
+       {"M:Exit:T"}},
+      // A destroy takes effect at the end of the frame: this step still stays.
+      {"mover destroyed", [](GameObject*, GameObject* m) { Destroy(m); }, nullptr,
+       {"T:Stay:M", "M:Stay:T", "T:Exit:M"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine local;
+    Log_ events;
+    auto mk = [&](const char* name, Transform* parent) {
+      GameObject* go = local.CreateGameObject(name, parent);
+      go->AddComponent<Recorder>()->log = &events;
+      return go;
+    };
+    GameObject* holder = local.CreateGameObject("Holder");
+    GameObject* t = mk("T", holder->transform());
+    auto* box = t->AddComponent<BoxCollider>();
+    box->size = {2, 2, 2};
+    box->isTrigger = true;
+    GameObject* m = mk("M", nullptr);
+    m->transform()->position({5, 0, 0});
+    m->AddComponent<SphereCollider>()->radius(0.25f);
+    auto step = [&] {
+      local.Step(Time::fixedDeltaTime);
+      Log_ out;
+      out.swap(events);
+      return out;
+    };
+
+    EXPECT_EQ(step(), Log_{});
+    m->transform()->position({0.5f, 0, 0});
+    EXPECT_EQ(step(), (Log_{"T:Enter:M", "M:Enter:T", "T:Stay:M", "M:Stay:T"}));
+    EXPECT_EQ(step(), (Log_{"T:Stay:M", "M:Stay:T"}));
+    c.end(t, m);
+    EXPECT_EQ(step(), c.afterEnd);
+    EXPECT_EQ(step(), Log_{});
+    EXPECT_EQ(local.GetSystem<PhysicsWorld>().PairCount(), 0u);
+    if (c.restore) {
+      c.restore(t, m);
+      EXPECT_EQ(step(), (Log_{"T:Enter:M", "M:Enter:T", "T:Stay:M", "M:Stay:T"}));
+    }
+  }
+}
+
+TEST_F(PhysicsTest, EntersOfOneStepComeInColliderOrderAndSkipDisabledBehaviours) {
+  GameObject* t = Make("T", {0, 0, 0});
+  auto* box = t->AddComponent<BoxCollider>();
+  box->size = {10, 2, 10};
+  box->isTrigger = true;
+  Record(t);
+  Recorder* silent = Record(t);
+  silent->enabled(false);
+  // Created first, but placed last along x: order follows creation, not space.
+  GameObject* a = Make("A", {30, 0, 0});
+  a->AddComponent<SphereCollider>();
+  GameObject* b = Make("B", {30, 0, 0});
+  b->AddComponent<SphereCollider>();
+  Step();
+  a->transform()->position({3, 0, 0});
+  b->transform()->position({-3, 0, 0});
+  Step();
+  EXPECT_EQ(Take(), (Log_{"T:Enter:A", "T:Enter:B", "T:Stay:A", "T:Stay:B"}));
+}
+
+TEST_F(PhysicsTest, ExitOfADestroyedColliderArrivesWhileItStillExists) {
+  GameObject* t = Make("T", {0, 0, 0});
+  auto* s = t->AddComponent<SphereCollider>();
+  s->isTrigger = true;
+  s->radius(2);
+  struct TagReader : Behaviour {
+    std::string seen;
+    void OnTriggerExit(Collider& c) override { seen = c.tag() + "/" + c.gameObject()->name; }
+  };
+  auto* reader = t->AddComponent<TagReader>();
+  GameObject* z = Make("Zombie", {1, 0, 0});
+  z->tag = "enemy";
+  z->AddComponent<CapsuleCollider>();
+  Step(2);
+  Destroy(z);
+  Step();  // the destroy sweep at the end of this frame hands out the Exit
+  EXPECT_EQ(reader->seen, "enemy/Zombie");
+  EXPECT_EQ(engine.GetSystem<PhysicsWorld>().PairCount(), 0u);
+}
+
+TEST_F(PhysicsTest, SphereRadiusChangesAtRunTime) {
+  GameObject* p = Make("P", {0, 0, 0});
+  auto* reach = p->AddComponent<SphereCollider>();
+  reach->isTrigger = true;
+  reach->radius(1);
+  Record(p);
+  GameObject* z = Make("Z", {3, 0, 0});
+  z->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+  Step();
+  EXPECT_EQ(Take(), Log_{});
+  reach->radius(4);
+  Step();
+  EXPECT_EQ(Take(), (Log_{"P:Enter:Z", "P:Stay:Z"}));
+  reach->radius(1);
+  Step();
+  EXPECT_EQ(Take(), Log_{"P:Exit:Z"});
+  LogCapture capture;
+  reach->radius(-2);
+  EXPECT_FLOAT_EQ(reach->radius(), 1);
+  EXPECT_TRUE(capture.Contains("radius"));
+}
+
+// --- ray casts -----------------------------------------------------------------
+
+TEST_F(PhysicsTest, RayFromZeroDownHitsGroundJustBelowAndPassesTriggers) {
+  Ground(-0.001f);
+  GameObject* zone = Make("Zone", {3, 0, 4});
+  auto* trig = zone->AddComponent<BoxCollider>();
+  trig->isTrigger = true;
+  trig->size = {4, 4, 4};
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 0, 4}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider->name(), "Ground");
+  EXPECT_NEAR(hit.point.y, -0.001f, 1.5e-3f);
+  EXPECT_LE(hit.distance, 0.002f);
+  EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+  ASSERT_TRUE(Physics::Raycast({3, 5, 4}, {0, -1, 0}, hit, 100, QueryTriggerInteraction::Collide));
+  EXPECT_EQ(hit.collider->name(), "Zone");
+
+  EXPECT_FALSE(Physics::Raycast({200, 0, 0}, {0, -1, 0}));       // off the ground
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}));          // no direction
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 2));  // too short
+}
+
+TEST_F(PhysicsTest, RaySeesCollidersMovedThisFrameAndNotDisabledOnes) {
+  GameObject* box = Make("Box", {0, 0, 0});
+  auto* c = box->AddComponent<BoxCollider>();
+  Step();
+  box->transform()->position({10, 0, 0});  // no step since
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({10, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-4f);
+  c->size = {1, 3, 1};  // an authored value changed at run time
+  ASSERT_TRUE(Physics::Raycast({10, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 1.5f, 1e-4f);
+  c->enabled(false);
+  EXPECT_FALSE(Physics::Raycast({10, 5, 0}, {0, -1, 0}));
+}
+
+// --- rigid bodies ----------------------------------------------------------------
+
+TEST_F(PhysicsTest, ImpulseMovesABodyAlongItsDirection) {
+  GameObject* go = Make("Piece", {0, 5, 0});
+  go->AddComponent<SphereCollider>()->radius(0.2f);
+  auto* rb = go->AddComponent<Rigidbody>();
+  rb->mass = 2;
+  rb->useGravity = false;
+  const Vector3 impulse{2, 1, -2};
+  rb->AddForce(impulse, ForceMode::Impulse);
+  EXPECT_NEAR(glm::distance(rb->velocity(), impulse / 2.f), 0, 1e-4f);
+  Step(5);
+  Vector3 moved = go->transform()->position() - Vector3(0, 5, 0);
+  EXPECT_GT(glm::dot(glm::normalize(moved), glm::normalize(impulse)), 0.999f);
+  EXPECT_NEAR(glm::length(moved), glm::length(impulse / 2.f) * 5 * Time::fixedDeltaTime, 0.01f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformUntilReleased) {
+  Ground();
+  GameObject* go = Make("Armour", {0, 2, 0});
+  go->AddComponent<BoxCollider>()->size = {0.4f, 0.4f, 0.4f};
+  auto* rb = go->AddComponent<Rigidbody>();
+  rb->isKinematic(true);
+  rb->AddForce({0, 100, 0}, ForceMode::Impulse);  // ignored while kinematic
+  Step(10);
+  EXPECT_FLOAT_EQ(go->transform()->position().y, 2);
+  go->transform()->position({1, 3, 0});
+  Step();
+  EXPECT_FLOAT_EQ(go->transform()->position().y, 3);
+  rb->isKinematic(false);
+  rb->AddForce({2, 0, 0}, ForceMode::Impulse);
+  Step(150);
+  Vector3 p = go->transform()->position();
+  EXPECT_NEAR(p.y, 0.2f - 0.001f, 0.03f);  // resting on the ground
+  EXPECT_GT(p.x, 1.2f);
+  EXPECT_TRUE(rb->IsSleeping());
+}
+
+TEST_F(PhysicsTest, BodyMovedByHandIsTeleported) {
+  GameObject* go = Make("Ball", {0, 10, 0});
+  go->AddComponent<SphereCollider>();
+  auto* rb = go->AddComponent<Rigidbody>();
+  Step(5);
+  float vy = rb->velocity().y;
+  EXPECT_LT(vy, -0.5f);
+  go->transform()->position({7, 20, 0});
+  Step();
+  EXPECT_NEAR(go->transform()->position().x, 7, 1e-4f);
+  EXPECT_GT(go->transform()->position().y, 19.9f);
+  EXPECT_LT(rb->velocity().y, vy);  // still falling: velocity survives a teleport
+}
+
+// A humanoid of 11 bodies held kinematic, released as a ragdoll the way a dying
+// zombie is: bodies non-kinematic, colliders switched on.
+TEST_F(PhysicsTest, RagdollCollapsesAndRestsOnTheGroundWithinThreeSeconds) {
+  Ground();
+  struct Bone {
+    const char* name;
+    int parent;
+    Vector3 local;  // position relative to the parent bone
+    Vector3 size;   // box collider
+  };
+  const std::vector<Bone> bones = {
+      {"Hips", -1, {0, 1.0f, 0}, {0.3f, 0.2f, 0.2f}},  {"Spine", 0, {0, 0.25f, 0}, {0.32f, 0.3f, 0.2f}},
+      {"Head", 1, {0, 0.35f, 0}, {0.2f, 0.2f, 0.2f}},  {"ArmL", 1, {-0.25f, 0.1f, 0}, {0.25f, 0.1f, 0.1f}},
+      {"ForearmL", 3, {-0.27f, 0, 0}, {0.25f, 0.08f, 0.08f}}, {"ArmR", 1, {0.25f, 0.1f, 0}, {0.25f, 0.1f, 0.1f}},
+      {"ForearmR", 5, {0.27f, 0, 0}, {0.25f, 0.08f, 0.08f}},  {"LegL", 0, {-0.1f, -0.25f, 0}, {0.12f, 0.3f, 0.12f}},
+      {"ShinL", 7, {0, -0.35f, 0}, {0.1f, 0.3f, 0.1f}},       {"LegR", 0, {0.1f, -0.25f, 0}, {0.12f, 0.3f, 0.12f}},
+      {"ShinR", 9, {0, -0.35f, 0}, {0.1f, 0.3f, 0.1f}},
+  };
+  GameObject* zombie = Make("Zombie", {0, 0, 0});
+  std::vector<GameObject*> objs;
+  std::vector<Rigidbody*> bodies;
+  std::vector<Collider*> cols;
+  for (auto& b : bones) {
+    Transform* parent = b.parent < 0 ? zombie->transform() : objs[static_cast<size_t>(b.parent)]->transform();
+    GameObject* go = engine.CreateGameObject(b.name, parent);
+    go->transform()->localPosition(b.local);
+    auto* c = go->AddComponent<BoxCollider>();
+    c->size = b.size;
+    c->enabled(false);
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->isKinematic(true);
+    rb->mass = 3;
+    if (b.parent >= 0) {
+      auto* j = go->AddComponent<CharacterJoint>();
+      j->connectedBody = bodies[static_cast<size_t>(b.parent)];
+      j->anchor = -b.local * 0.5f;
+    }
+    objs.push_back(go);
+    bodies.push_back(rb);
+    cols.push_back(c);
+  }
+  Step(5);
+  EXPECT_FLOAT_EQ(objs[0]->transform()->position().y, 1.0f);  // kinematic: held by its transform
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    bodies[i]->isKinematic(false);
+    if (i == 2) bodies[i]->AddForce({3, 0, 1}, ForceMode::Impulse);
+  }
+  for (auto* c : cols) c->enabled(true);
+  Step(150);  // 3 s
+  for (size_t i = 0; i < objs.size(); ++i) {
+    SCOPED_TRACE(bones[i].name);
+    EXPECT_LT(glm::length(bodies[i]->velocity()), 0.05f);
+    float y = objs[i]->transform()->position().y;
+    EXPECT_GT(y, 0.0f);
+    EXPECT_LT(y, 0.4f);  // lying, not standing
+  }
+  auto* head = objs[2]->GetComponent<CharacterJoint>();
+  EXPECT_TRUE(head->IsActive());
+  // Joints held: the head stayed near the spine.
+  EXPECT_LT(glm::distance(objs[2]->transform()->position(), objs[1]->transform()->position()), 0.5f);
+}
+
+// --- content -------------------------------------------------------------------
+
+TEST_F(PhysicsTest, CollidersAndBodiesAreAuthoredInTemplates) {
+  RegisterPhysicsTypes();  // again: registration is idempotent
+  auto& reg = TypeRegistry::Instance();
+  Template t;
+  t.name = "crate";
+  t.root.name = "Crate";
+  t.root.components.push_back({reg.Find("BoxCollider"), {{"size", {2, 1, 2}}, {"center", {0, 0.5, 0}}}, "/c/0"});
+  t.root.components.push_back({reg.Find("SphereCollider"), {{"radius", 3}, {"isTrigger", true}}, "/c/1"});
+  t.root.components.push_back({reg.Find("Rigidbody"), {{"isKinematic", true}, {"mass", 4}}, "/c/2"});
+  GameObject* go = Instantiate(t, Vector3(5, 0, 0), Quaternion(1, 0, 0, 0));
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(go->GetComponent<SphereCollider>()->radius(), 3);
+  EXPECT_TRUE(go->GetComponent<SphereCollider>()->isTrigger);
+  EXPECT_TRUE(go->GetComponent<Rigidbody>()->isKinematic());
+  EXPECT_EQ(go->GetComponent<Rigidbody>()->mass, 4);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({5, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
+  GameObject* copy = Instantiate(*go);
+  EXPECT_EQ(copy->GetComponent<BoxCollider>()->size, Vector3(2, 1, 2));
+  EXPECT_EQ(engine.GetSystem<PhysicsWorld>().ColliderCount(), 4u);
+}
+
+}  // namespace
+}  // namespace mf
