@@ -1,0 +1,5 @@
+#include "platform/content/ContentTypes.h"
+
+namespace mf {
+void RegisterContentTypes() {}
+}  // namespace mf
