@@ -1,0 +1,667 @@
+// [SECTION] records      surfaces (navmesh, query, crowd) and agents (crowd seats)
+// [SECTION] geometry     triangles from colliders and NavMeshSources
+// [SECTION] surfaces     build, enable, disable
+// [SECTION] agents       seating, hand moves, destinations
+// [SECTION] frame        the per-frame update
+#include "platform/nav/NavWorld.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/nav/NavBuild.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace mf {
+
+// =============================================================================
+// [SECTION] records
+// =============================================================================
+namespace nav_detail {
+
+struct AgentRec;
+
+struct SurfaceRec {
+  NavMeshSurface* surface = nullptr;
+  dtNavMesh* nav = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtCrowd* crowd = nullptr;
+  std::vector<AgentRec*> seats;  // crowd index -> agent
+  dtQueryFilter filter;
+  Vector3 bmin{0}, bmax{0};
+  int polygons = 0;
+  bool active = false;
+  bool buildPending = false;
+
+  ~SurfaceRec() { FreeMesh(); }
+  void FreeMesh() {
+    dtFreeCrowd(crowd);
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(nav);
+    crowd = nullptr;
+    query = nullptr;
+    nav = nullptr;
+  }
+  bool Usable() const { return active && crowd; }
+};
+
+struct AgentRec {
+  NavMeshAgent* agent = nullptr;
+  SurfaceRec* surface = nullptr;  // where it is seated; null while waiting
+  int index = -1;                 // crowd index on that surface
+  uint64_t stamp = 0;             // transform stamp after our last write
+  bool hasDestination = false;
+  Vector3 destination{0};
+  uint64_t triedVersion = 0, triedStamp = 0;  // last failed seating attempt
+};
+
+}  // namespace nav_detail
+
+using namespace nav_detail;
+
+namespace {
+
+constexpr int kAvoidanceQuality = 1;  // index of the obstacle-avoidance preset agents use
+const float kSeatExtents[3] = {2.f, 3.f, 2.f};
+const float kDestinationExtents[3] = {5.f, 10.f, 5.f};
+
+inline float Flat(const float* a, const float* b) {
+  float dx = a[0] - b[0], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
+  dtCrowdAgentParams p{};
+  p.radius = std::max(a.radius(), 0.01f);
+  p.height = std::max(a.height, 0.01f);
+  p.maxAcceleration = std::max(a.acceleration(), 0.f);
+  p.maxSpeed = std::max(a.speed(), 0.f);
+  p.collisionQueryRange = p.radius * 12.f;
+  p.pathOptimizationRange = p.radius * 30.f;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  p.obstacleAvoidanceType = kAvoidanceQuality;
+  p.separationWeight = 2.f;
+  return p;
+}
+
+// The presets of the Recast demo: low, medium, good, high.
+void SetAvoidancePresets(dtCrowd& crowd) {
+  dtObstacleAvoidanceParams p = *crowd.getObstacleAvoidanceParams(0);
+  const unsigned char presets[4][3] = {{5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+  for (int i = 0; i < 4; ++i) {
+    p.velBias = 0.5f;
+    p.adaptiveDivs = presets[i][0];
+    p.adaptiveRings = presets[i][1];
+    p.adaptiveDepth = presets[i][2];
+    crowd.setObstacleAvoidanceParams(i, &p);
+  }
+}
+
+// =============================================================================
+// [SECTION] geometry
+// =============================================================================
+struct Geometry {
+  std::vector<float> verts;
+  std::vector<int> tris;
+
+  void AddBox(const Matrix4x4& m, const Vector3& center, const Vector3& size) {
+    const int base = static_cast<int>(verts.size() / 3);
+    Vector3 w[8];
+    for (int i = 0; i < 8; ++i) {
+      Vector3 c = center + 0.5f * size * Vector3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+      w[i] = Vector3(m * Vector4(c, 1));
+      verts.insert(verts.end(), {w[i].x, w[i].y, w[i].z});
+    }
+    Vector3 mid = Vector3(m * Vector4(center, 1));
+    static const int faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                    {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+    for (auto& f : faces) {
+      int a = f[0], b = f[1], c = f[2], d = f[3];
+      // Recast's normal is cross(b - a, c - a); make it point out of the box.
+      Vector3 n = glm::cross(w[b] - w[a], w[c] - w[a]);
+      Vector3 out = (w[a] + w[b] + w[c] + w[d]) * 0.25f - mid;
+      if (glm::dot(n, out) < 0) std::swap(b, d);
+      tris.insert(tris.end(), {base + a, base + b, base + c, base + a, base + c, base + d});
+    }
+  }
+
+  void AddTriangles(const std::vector<Vector3>& v, const std::vector<int>& t) {
+    const int base = static_cast<int>(verts.size() / 3);
+    for (auto& p : v) verts.insert(verts.end(), {p.x, p.y, p.z});
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+      int a = t[i], b = t[i + 1], c = t[i + 2];
+      int n = static_cast<int>(v.size());
+      if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+      tris.insert(tris.end(), {base + a, base + b, base + c});
+    }
+  }
+};
+
+void AddCollider(Geometry& g, const Collider& c) {
+  const Matrix4x4& m = c.transform()->localToWorldMatrix();
+  switch (c.kind()) {
+    case Collider::Kind::Box: g.AddBox(m, c.center, glm::abs(static_cast<const BoxCollider&>(c).size)); break;
+    case Collider::Kind::Sphere: {
+      float d = 2 * static_cast<const SphereCollider&>(c).radius();
+      g.AddBox(m, c.center, {d, d, d});
+      break;
+    }
+    case Collider::Kind::Capsule: {
+      auto& cc = static_cast<const CapsuleCollider&>(c);
+      Vector3 size(2 * cc.radius);
+      size[std::clamp(cc.direction, 0, 2)] = std::max(cc.height, 2 * cc.radius);
+      g.AddBox(m, c.center, size);
+      break;
+    }
+  }
+}
+
+void Collect(Geometry& g, const GameObject& go, int layerMask) {
+  if (!go.activeInHierarchy()) return;
+  if (go.GetComponent<NavMeshAgent>()) return;  // agents and what they carry are not terrain
+  bool layerOk = go.layer >= 0 && go.layer < 32 && ((static_cast<unsigned>(layerMask) >> go.layer) & 1u);
+  if (layerOk && !go.GetComponent<Rigidbody>()) {
+    for (auto& comp : go.components()) {
+      if (auto* c = dynamic_cast<const Collider*>(comp.get())) {
+        if (c->enabled() && !c->isTrigger) AddCollider(g, *c);
+      } else if (auto* src = dynamic_cast<const NavMeshSource*>(comp.get())) {
+        std::vector<Vector3> v;
+        std::vector<int> t;
+        src->CollectNavMeshTriangles(v, t);
+        g.AddTriangles(v, t);
+      }
+    }
+  }
+  for (Transform* child : go.transform()->children()) Collect(g, *child->gameObject(), layerMask);
+}
+
+}  // namespace
+
+struct NavWorld::Impl {
+  Engine& engine;
+  std::vector<std::unique_ptr<SurfaceRec>> surfaces;
+  std::vector<std::unique_ptr<AgentRec>> agents;  // registration order
+  uint64_t version = 1;                           // rises with every surface change
+
+  explicit Impl(Engine& e) : engine(e) {}
+  ~Impl() {
+    for (auto& a : agents) a->agent->rec_ = nullptr;
+    for (auto& s : surfaces) s->surface->rec_ = nullptr;
+  }
+
+  // ===========================================================================
+  // [SECTION] surfaces
+  // ===========================================================================
+  SurfaceRec& RecOf(NavMeshSurface& s) {
+    if (!s.rec_) {
+      auto r = std::make_unique<SurfaceRec>();
+      r->surface = &s;
+      r->filter.setIncludeFlags(1);
+      r->filter.setExcludeFlags(0);
+      s.rec_ = r.get();
+      surfaces.push_back(std::move(r));
+    }
+    return *s.rec_;
+  }
+
+  bool Build(SurfaceRec& s) {
+    NavMeshSurface& sf = *s.surface;
+    s.buildPending = false;
+    Geometry g;
+    Collect(g, *sf.gameObject(), sf.layerMask);
+    BuildSettings st;
+    st.cellSize = sf.cellSize;
+    st.cellHeight = sf.cellHeight;
+    st.agentRadius = sf.agentRadius;
+    st.agentHeight = sf.agentHeight;
+    st.agentMaxClimb = sf.agentMaxClimb;
+    st.agentMaxSlope = sf.agentMaxSlope;
+    BuildResult res;
+    if (!BuildNavMeshData(st, g.verts, g.tris, res)) {
+      Log::ErrorF("NavMeshSurface '", sf.transform()->Path(), "': navmesh not built: ", res.error,
+                  s.nav ? "; the previous navmesh stays" : "");
+      return false;
+    }
+    dtNavMesh* nav = dtAllocNavMesh();
+    if (!nav || dtStatusFailed(nav->init(res.data, res.size, DT_TILE_FREE_DATA))) {
+      dtFree(res.data);
+      dtFreeNavMesh(nav);
+      Log::ErrorF("NavMeshSurface '", sf.transform()->Path(), "': Detour could not load the navmesh");
+      return false;
+    }
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    dtCrowd* crowd = dtAllocCrowd();
+    int capacity = std::max(sf.maxAgents, 1);
+    if (!query || dtStatusFailed(query->init(nav, 2048)) || !crowd ||
+        !crowd->init(capacity, std::max(1.f, sf.agentRadius), nav)) {
+      dtFreeCrowd(crowd);
+      dtFreeNavMeshQuery(query);
+      dtFreeNavMesh(nav);
+      Log::ErrorF("NavMeshSurface '", sf.transform()->Path(), "': out of memory for the crowd");
+      return false;
+    }
+    SetAvoidancePresets(*crowd);
+
+    // The agents on the old mesh move over with their positions and destinations.
+    struct Moving {
+      AgentRec* a;
+      Vector3 pos, vel;
+    };
+    std::vector<Moving> moving;
+    for (AgentRec* a : s.seats)
+      if (a) {
+        const dtCrowdAgent* ag = s.crowd->getAgent(a->index);
+        moving.push_back({a, Vector3(ag->npos[0], ag->npos[1], ag->npos[2]), Vector3(ag->vel[0], ag->vel[1], ag->vel[2])});
+        a->surface = nullptr;
+        a->index = -1;
+      }
+    s.FreeMesh();
+    s.nav = nav;
+    s.query = query;
+    s.crowd = crowd;
+    s.seats.assign(static_cast<size_t>(capacity), nullptr);
+    s.polygons = res.polygons;
+    s.bmin = Vector3(res.bmin[0], res.bmin[1], res.bmin[2]);
+    s.bmax = Vector3(res.bmax[0], res.bmax[1], res.bmax[2]);
+    ++version;
+    for (auto& m : moving) {
+      dtPolyRef ref = 0;
+      float nearest[3] = {0, 0, 0};
+      if (s.active && FindOn(s, m.pos, kSeatExtents, ref, nearest) && Seat(*m.a, s, nearest)) {
+        dtVcopy(s.crowd->getEditableAgent(m.a->index)->vel, &m.vel.x);
+      }
+    }
+    return true;
+  }
+
+  void SurfaceEnabled(SurfaceRec& s, bool enabled) {
+    s.active = enabled;
+    ++version;
+    if (enabled) {
+      s.buildPending = true;  // acted on at the frame's end if buildOnEnable is set by then
+      return;
+    }
+    for (AgentRec* a : s.seats)
+      if (a) Unseat(*a);
+  }
+
+  void RemoveSurface(NavMeshSurface& sf) {
+    SurfaceRec* s = sf.rec_;
+    if (!s) return;
+    for (AgentRec* a : s->seats)
+      if (a) Unseat(*a);
+    sf.rec_ = nullptr;
+    surfaces.erase(std::remove_if(surfaces.begin(), surfaces.end(), [&](auto& p) { return p.get() == s; }),
+                   surfaces.end());
+    ++version;
+  }
+
+  // ===========================================================================
+  // [SECTION] agents
+  // ===========================================================================
+  static bool FindOn(const SurfaceRec& s, const Vector3& p, const float* ext, dtPolyRef& ref, float* nearest) {
+    ref = 0;
+    if (!s.query) return false;
+    return dtStatusSucceed(s.query->findNearestPoly(&p.x, ext, &s.filter, &ref, nearest)) && ref != 0;
+  }
+
+  // The active surface with the navmesh point nearest to p.
+  SurfaceRec* FindSurface(const Vector3& p, const float* ext, float* nearestOut) {
+    SurfaceRec* best = nullptr;
+    float bestD = 0;
+    for (auto& s : surfaces) {
+      if (!s->Usable()) continue;
+      dtPolyRef ref;
+      float nearest[3] = {0, 0, 0};
+      if (!FindOn(*s, p, ext, ref, nearest)) continue;
+      float d = dtVdist(&p.x, nearest);
+      if (!best || d < bestD) {
+        best = s.get();
+        bestD = d;
+        dtVcopy(nearestOut, nearest);
+      }
+    }
+    return best;
+  }
+
+  bool Seat(AgentRec& a, SurfaceRec& s, const float* pos) {
+    dtCrowdAgentParams p = ParamsOf(*a.agent);
+    int idx = s.crowd->addAgent(pos, &p);
+    if (idx < 0) {
+      Log::ErrorF("NavMeshAgent '", a.agent->transform()->Path(), "': the crowd of surface '",
+                  s.surface->transform()->Path(), "' is full (maxAgents ", s.surface->maxAgents, ")");
+      return false;
+    }
+    s.seats[static_cast<size_t>(idx)] = &a;
+    a.surface = &s;
+    a.index = idx;
+    if (a.hasDestination) RequestMove(a, a.destination);
+    WriteBack(a, 0);
+    return true;
+  }
+
+  void Unseat(AgentRec& a) {
+    if (!a.surface) return;
+    a.surface->crowd->removeAgent(a.index);
+    a.surface->seats[static_cast<size_t>(a.index)] = nullptr;
+    a.surface = nullptr;
+    a.index = -1;
+  }
+
+  bool TrySeat(AgentRec& a, const Vector3& at) {
+    float nearest[3] = {0, 0, 0};
+    SurfaceRec* s = FindSurface(at, kSeatExtents, nearest);
+    return s && Seat(a, *s, nearest);
+  }
+
+  void AddAgent(NavMeshAgent& agent) {
+    if (agent.rec_) return;
+    auto r = std::make_unique<AgentRec>();
+    r->agent = &agent;
+    agent.rec_ = r.get();
+    agents.push_back(std::move(r));
+    AgentRec& a = *agent.rec_;
+    if (!TrySeat(a, FootOf(a))) {
+      a.triedVersion = version;
+      a.triedStamp = agent.transform()->ChangeStamp();
+    }
+  }
+
+  void RemoveAgent(NavMeshAgent& agent) {
+    AgentRec* a = agent.rec_;
+    if (!a) return;
+    Unseat(*a);
+    agent.rec_ = nullptr;
+    agents.erase(std::remove_if(agents.begin(), agents.end(), [&](auto& p) { return p.get() == a; }), agents.end());
+  }
+
+  static Vector3 FootOf(const AgentRec& a) {
+    return a.agent->transform()->position() - Vector3(0, a.agent->baseOffset, 0);
+  }
+
+  bool RequestMove(AgentRec& a, const Vector3& d) {
+    SurfaceRec& s = *a.surface;
+    dtPolyRef ref;
+    float nearest[3] = {0, 0, 0};
+    if (!FindOn(s, d, kDestinationExtents, ref, nearest)) return false;
+    if (!s.crowd->requestMoveTarget(a.index, ref, nearest)) return false;
+    a.agent->destination_ = Vector3(nearest[0], nearest[1], nearest[2]);
+    return true;
+  }
+
+  bool SetDestination(AgentRec& a, const Vector3& d) {
+    if (!a.surface) {  // waiting for a navmesh: go there once seated
+      a.hasDestination = true;
+      a.destination = d;
+      a.agent->destination_ = d;
+      return true;
+    }
+    if (!RequestMove(a, d)) return false;
+    a.hasDestination = true;
+    a.destination = d;
+    return true;
+  }
+
+  bool Warp(AgentRec& a, const Vector3& p) {
+    float nearest[3] = {0, 0, 0};
+    SurfaceRec* s = FindSurface(p, kDestinationExtents, nearest);
+    if (!s) return false;
+    Unseat(a);
+    return Seat(a, *s, nearest);
+  }
+
+  // The transform moved since we last wrote it: follow along the surface.
+  void HandMove(AgentRec& a) {
+    Transform& t = *a.agent->transform();
+    if (t.ChangeStamp() == a.stamp) return;
+    SurfaceRec& s = *a.surface;
+    dtCrowdAgent* ag = s.crowd->getEditableAgent(a.index);
+    Vector3 want = FootOf(a);
+    if (Flat(ag->npos, &want.x) > a.agent->warpDistance) {
+      if (!Warp(a, want)) {
+        Unseat(a);  // nowhere near a navmesh: wait until there is one
+        a.triedVersion = version;
+        a.triedStamp = t.ChangeStamp();
+      }
+      return;
+    }
+    if (!ag->corridor.getPathCount()) return;
+    ag->corridor.movePosition(&want.x, s.query, &s.filter);
+    dtVcopy(ag->npos, ag->corridor.getPos());
+    ag->boundary.reset();
+  }
+
+  void WriteBack(AgentRec& a, float dt) {
+    const dtCrowdAgent* ag = a.surface->crowd->getAgent(a.index);
+    Transform& t = *a.agent->transform();
+    Vector3 p(ag->npos[0], ag->npos[1] + a.agent->baseOffset, ag->npos[2]);
+    if (p != t.position()) t.position(p);
+    if (a.agent->updateRotation && dt > 0) {
+      Vector3 v(ag->vel[0], 0, ag->vel[2]);
+      if (glm::dot(v, v) > 0.01f) {
+        Quaternion goal = math::LookRotation(v);
+        t.rotation(math::RotateTowards(t.rotation(), goal, a.agent->angularSpeed * dt));
+      }
+    }
+    a.stamp = t.ChangeStamp();
+  }
+
+  const dtCrowdAgent* CrowdAgent(const NavMeshAgent& agent) const {
+    const AgentRec* a = agent.rec_;
+    if (!a || !a->surface) return nullptr;
+    return a->surface->crowd->getAgent(a->index);
+  }
+
+  float RemainingDistance(const NavMeshAgent& agent) const {
+    const dtCrowdAgent* ag = CrowdAgent(agent);
+    if (!ag || ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_FAILED)
+      return 0;
+    if (ag->ncorners == 0) return dtVdist(ag->npos, ag->targetPos);
+    float d = 0;
+    const float* prev = ag->npos;
+    for (int i = 0; i < ag->ncorners; ++i) {
+      d += dtVdist(prev, &ag->cornerVerts[i * 3]);
+      prev = &ag->cornerVerts[i * 3];
+    }
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += dtVdist(prev, ag->targetPos);
+    return d;
+  }
+
+  // ===========================================================================
+  // [SECTION] frame
+  // ===========================================================================
+  void Update(float dt) {
+    for (auto& s : surfaces)
+      if (s->buildPending && s->active) {
+        s->buildPending = false;
+        if (s->surface->buildOnEnable) Build(*s);
+      }
+    for (auto& ap : agents) {
+      AgentRec& a = *ap;
+      if (a.surface) continue;
+      uint64_t st = a.agent->transform()->ChangeStamp();
+      if (a.triedVersion == version && a.triedStamp == st) continue;
+      if (!TrySeat(a, FootOf(a))) {
+        a.triedVersion = version;
+        a.triedStamp = st;
+      }
+    }
+    for (auto& ap : agents)
+      if (ap->surface) HandMove(*ap);
+    if (dt > 0)
+      for (auto& s : surfaces)
+        if (s->Usable() && s->crowd->getAgentCount() > 0) s->crowd->update(dt, nullptr);
+    for (auto& ap : agents)
+      if (ap->surface) WriteBack(*ap, dt);
+  }
+};
+
+// =============================================================================
+// NavWorld
+// =============================================================================
+
+NavWorld::NavWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+NavWorld::~NavWorld() = default;
+
+void NavWorld::AfterUpdate() { impl_->Update(Time::deltaTime); }
+void NavWorld::Update(float dt) { impl_->Update(dt); }
+
+void NavWorld::OnComponentDestroyed(Component& c) {
+  if (auto* a = dynamic_cast<NavMeshAgent*>(&c)) impl_->RemoveAgent(*a);
+  else if (auto* s = dynamic_cast<NavMeshSurface*>(&c)) impl_->RemoveSurface(*s);
+}
+
+bool NavWorld::SamplePosition(const Vector3& p, Vector3& out, float maxDistance) const {
+  const float ext[3] = {maxDistance, maxDistance, maxDistance};
+  float nearest[3] = {0, 0, 0};
+  if (!impl_->FindSurface(p, ext, nearest)) return false;
+  out = Vector3(nearest[0], nearest[1], nearest[2]);
+  return glm::distance(out, p) <= maxDistance;
+}
+
+const dtNavMesh* NavWorld::NativeNavMesh(const NavMeshSurface& s) const { return s.rec_ ? s.rec_->nav : nullptr; }
+
+bool NavWorld::Build(NavMeshSurface& s) { return impl_->Build(impl_->RecOf(s)); }
+void NavWorld::SurfaceEnabled(NavMeshSurface& s, bool enabled) { impl_->SurfaceEnabled(impl_->RecOf(s), enabled); }
+bool NavWorld::HasNavMesh(const NavMeshSurface& s) const { return s.rec_ && s.rec_->nav; }
+int NavWorld::PolygonCount(const NavMeshSurface& s) const { return s.rec_ ? s.rec_->polygons : 0; }
+void NavWorld::Bounds(const NavMeshSurface& s, Vector3& mn, Vector3& mx) const {
+  mn = s.rec_ ? s.rec_->bmin : Vector3(0);
+  mx = s.rec_ ? s.rec_->bmax : Vector3(0);
+}
+
+void NavWorld::Add(NavMeshAgent& a) { impl_->AddAgent(a); }
+void NavWorld::Remove(NavMeshAgent& a) { impl_->RemoveAgent(a); }
+void NavWorld::ParamsChanged(NavMeshAgent& a) {
+  AgentRec* r = a.rec_;
+  if (!r || !r->surface) return;
+  dtCrowdAgentParams p = ParamsOf(a);
+  r->surface->crowd->updateAgentParameters(r->index, &p);
+}
+bool NavWorld::SetDestination(NavMeshAgent& a, const Vector3& d) { return a.rec_ && impl_->SetDestination(*a.rec_, d); }
+void NavWorld::ResetPath(NavMeshAgent& a) {
+  AgentRec* r = a.rec_;
+  if (!r) return;
+  r->hasDestination = false;
+  if (r->surface) r->surface->crowd->resetMoveTarget(r->index);
+}
+bool NavWorld::HasPath(const NavMeshAgent& a) const {
+  const dtCrowdAgent* ag = impl_->CrowdAgent(a);
+  return ag && (ag->targetState == DT_CROWDAGENT_TARGET_VALID || ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+                ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
+}
+Vector3 NavWorld::Velocity(const NavMeshAgent& a, bool desired) const {
+  const dtCrowdAgent* ag = impl_->CrowdAgent(a);
+  if (!ag) return Vector3(0);
+  const float* v = desired ? ag->dvel : ag->vel;
+  return Vector3(v[0], v[1], v[2]);
+}
+void NavWorld::SetVelocity(NavMeshAgent& a, const Vector3& v) {
+  AgentRec* r = a.rec_;
+  if (!r || !r->surface) return;
+  dtVcopy(r->surface->crowd->getEditableAgent(r->index)->vel, &v.x);
+}
+float NavWorld::RemainingDistance(const NavMeshAgent& a) const { return impl_->RemainingDistance(a); }
+bool NavWorld::IsOnNavMesh(const NavMeshAgent& a) const { return a.rec_ && a.rec_->surface; }
+bool NavWorld::Warp(NavMeshAgent& a, const Vector3& p) { return a.rec_ && impl_->Warp(*a.rec_, p); }
+
+// =============================================================================
+// Components
+// =============================================================================
+
+namespace {
+NavWorld* WorldOf(const Component& c) {
+  return c.gameObject() ? c.gameObject()->engine().FindSystem<NavWorld>() : nullptr;
+}
+}  // namespace
+
+bool NavMeshSurface::BuildNavMesh() { return gameObject()->engine().GetSystem<NavWorld>().Build(*this); }
+bool NavMeshSurface::HasNavMesh() const {
+  auto* w = WorldOf(*this);
+  return w && w->HasNavMesh(*this);
+}
+int NavMeshSurface::PolygonCount() const {
+  auto* w = WorldOf(*this);
+  return w ? w->PolygonCount(*this) : 0;
+}
+Vector3 NavMeshSurface::boundsMin() const {
+  Vector3 mn(0), mx(0);
+  if (auto* w = WorldOf(*this)) w->Bounds(*this, mn, mx);
+  return mn;
+}
+Vector3 NavMeshSurface::boundsMax() const {
+  Vector3 mn(0), mx(0);
+  if (auto* w = WorldOf(*this)) w->Bounds(*this, mn, mx);
+  return mx;
+}
+void NavMeshSurface::OnEnable() { gameObject()->engine().GetSystem<NavWorld>().SurfaceEnabled(*this, true); }
+void NavMeshSurface::OnDisable() {
+  if (auto* w = WorldOf(*this)) w->SurfaceEnabled(*this, false);
+}
+
+void NavMeshAgent::OnEnable() { gameObject()->engine().GetSystem<NavWorld>().Add(*this); }
+void NavMeshAgent::OnDisable() {
+  if (auto* w = WorldOf(*this)) w->Remove(*this);
+}
+void NavMeshAgent::speed(float v) {
+  speed_ = v;
+  if (auto* w = WorldOf(*this)) w->ParamsChanged(*this);
+}
+void NavMeshAgent::acceleration(float v) {
+  acceleration_ = v;
+  if (auto* w = WorldOf(*this)) w->ParamsChanged(*this);
+}
+void NavMeshAgent::radius(float v) {
+  radius_ = v;
+  if (auto* w = WorldOf(*this)) w->ParamsChanged(*this);
+}
+bool NavMeshAgent::SetDestination(const Vector3& d) {
+  if (!isActiveAndEnabled()) return false;
+  auto* w = WorldOf(*this);
+  return w && w->SetDestination(*this, d);
+}
+void NavMeshAgent::ResetPath() {
+  if (auto* w = WorldOf(*this)) w->ResetPath(*this);
+}
+bool NavMeshAgent::hasPath() const {
+  auto* w = WorldOf(*this);
+  return w && w->HasPath(*this);
+}
+Vector3 NavMeshAgent::velocity() const {
+  auto* w = WorldOf(*this);
+  return w ? w->Velocity(*this, false) : Vector3(0);
+}
+void NavMeshAgent::velocity(const Vector3& v) {
+  if (auto* w = WorldOf(*this)) w->SetVelocity(*this, v);
+}
+Vector3 NavMeshAgent::desiredVelocity() const {
+  auto* w = WorldOf(*this);
+  return w ? w->Velocity(*this, true) : Vector3(0);
+}
+float NavMeshAgent::remainingDistance() const {
+  auto* w = WorldOf(*this);
+  return w ? w->RemainingDistance(*this) : 0.f;
+}
+bool NavMeshAgent::isOnNavMesh() const {
+  auto* w = WorldOf(*this);
+  return w && w->IsOnNavMesh(*this);
+}
+bool NavMeshAgent::Warp(const Vector3& p) {
+  if (!isActiveAndEnabled()) return false;
+  auto* w = WorldOf(*this);
+  return w && w->Warp(*this, p);
+}
+
+}  // namespace mf
