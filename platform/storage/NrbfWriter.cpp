@@ -11,6 +11,7 @@ namespace {
 
 // Structs nested in structs deeper than this are refused; .NET types never come close.
 constexpr std::size_t kMaxInlineDepth = 256;
+constexpr std::uint32_t kNoObject = UINT32_MAX;
 
 class Writer {
 public:
@@ -164,7 +165,7 @@ private:
     // -- ids and libraries, counted the way .NET's ObjectWriter counts them ----------
     Assigned Id(std::uint32_t index)
     {
-        if (previous_ && *previous_ == index)
+        if (previous_ == index)
             return {previousId_, false};
         const std::int32_t candidate = counter_++;
         const bool isNew = ids_[index] == 0;
@@ -208,7 +209,7 @@ private:
             return;
         // .NET numbers a library like an object of its own.
         const std::int32_t id = counter_++;
-        previous_.reset();
+        previous_ = kNoObject;
         libraryIds_.emplace(*library, id);
         U8(RecordType::BinaryLibrary);
         I32(id);
@@ -490,7 +491,7 @@ private:
     std::vector<bool> inlineActive_;
     std::deque<std::uint32_t> queue_;
     std::int32_t counter_ = 1;
-    std::optional<std::uint32_t> previous_;
+    std::uint32_t previous_ = kNoObject; // the last object given an id, as .NET remembers it
     std::int32_t previousId_ = 0;
     std::size_t depth_ = 0;
     std::unordered_map<std::string, std::int32_t> libraryIds_;
