@@ -210,7 +210,9 @@ std::unique_ptr<ContentDatabase> ContentDatabase::Load(const Sources& sources) {
       const json& n = (*index)[i];
       const std::string p = "/" + std::to_string(i);
       if (!n.is_string()) throw ContentLoadError(file, p, "expected a scene name, found " + detail::JsonTypeName(n));
-      auto* scene = const_cast<SceneAsset*>(db->FindScene(n.get<std::string>()));
+      auto named = std::find_if(db->scenes_.begin(), db->scenes_.end(),
+                                [&](auto& s) { return s->name == n.get<std::string>(); });
+      SceneAsset* scene = named == db->scenes_.end() ? nullptr : named->get();
       if (!scene) throw ContentLoadError(file, p, "no scene named \"" + n.get<std::string>() + "\"");
       if (scene->buildIndex >= 0)
         throw ContentLoadError(file, p, "scene \"" + scene->name + "\" is listed twice (also at /" +

@@ -73,9 +73,9 @@ AsyncOperation SceneManager::LoadSceneAsync(std::string_view name) {
 }
 
 bool SceneManager::Request(const SceneAsset* scene, bool async, std::shared_ptr<AsyncOperation::State> op) {
-  if (pending_ || busy_) {
-    const std::string& loading = pending_ ? pending_->scene->name : active_.name;
-    Log::WarningF("LoadScene: \"", scene->name, "\" refused: \"", loading, "\" is still loading");
+  if (pending_ || swapping_) {
+    const SceneAsset* loading = pending_ ? pending_->scene : swapping_;
+    Log::WarningF("LoadScene: \"", scene->name, "\" refused: \"", loading->name, "\" is still loading");
     return false;
   }
   // Between frames nothing is running that the unload could pull from under it.
@@ -103,7 +103,7 @@ GameObject* SceneManager::BuildRoot(const Template& t) {
 }
 
 void SceneManager::LoadNow(const SceneAsset& scene) {
-  busy_ = true;
+  swapping_ = &scene;
   engine_.UnloadSceneObjects();
   Pending p;
   p.scene = &scene;
@@ -113,7 +113,7 @@ void SceneManager::LoadNow(const SceneAsset& scene) {
 }
 
 void SceneManager::SwapIn(Pending& p) {
-  busy_ = true;
+  swapping_ = p.scene;
   std::unordered_set<const GameObject*> fresh;
   for (auto& r : p.built)
     if (GameObject* go = r.Get()) fresh.insert(go);
@@ -133,7 +133,7 @@ void SceneManager::SwapIn(Pending& p) {
     p.op->progress = 1;
     p.op->done = true;
   }
-  busy_ = false;
+  swapping_ = nullptr;
 }
 
 void SceneManager::AfterLateUpdate() {

@@ -59,7 +59,7 @@ class SceneManager final : public EngineSystem {
 
   Scene GetActiveScene() const { return active_; }
   int sceneCountInBuildSettings() const;
-  bool IsLoading() const { return pending_ != nullptr || busy_; }
+  bool IsLoading() const { return pending_ != nullptr || swapping_ != nullptr; }
 
   // Root objects an asynchronous load builds per frame (at least 1).
   int RootsPerFrame() const { return rootsPerFrame_; }
@@ -87,7 +87,9 @@ class SceneManager final : public EngineSystem {
   Scene active_;
   std::unique_ptr<Pending> pending_;
   int rootsPerFrame_ = 1;
-  bool busy_ = false;  // destroying or activating: callbacks may not start another load
+  // Set while the old scene is destroyed and the new one woken: callbacks
+  // then may not start another load.
+  const SceneAsset* swapping_ = nullptr;
 };
 
 }  // namespace mf
