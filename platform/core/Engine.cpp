@@ -23,6 +23,7 @@ Engine::~Engine() {
   inFrame_ = false;
   for (auto& o : objects_) o->dontDestroyOnLoad_ = false;
   UnloadSceneObjects();
+  order_.clear();
   while (!systems_.empty()) systems_.pop_back();
   systemsByType_.clear();
   if (current_ == this) current_ = previous_;
@@ -40,6 +41,9 @@ void Engine::AddSystem(std::unique_ptr<EngineSystem> s, std::type_index type) {
   auto pos = std::find_if(systems_.begin(), systems_.end(),
                           [&](const std::unique_ptr<EngineSystem>& o) { return o->Priority() > prio; });
   systems_.insert(pos, std::move(s));
+  // Walked by index, so a system created inside a callback doesn't invalidate the walk.
+  order_.clear();
+  for (auto& sys : systems_) order_.push_back(sys.get());
 }
 
 // --- Objects -----------------------------------------------------------------
@@ -129,7 +133,7 @@ void Engine::UpdateActivation(GameObject* go, bool parentActive) {
     for (auto* b : behaviours)
       if (b->activeAndEnabled_) DisableBehaviour(b);
   }
-  for (auto& s : systems_) s->OnActivationChanged(*go, now);
+  for (size_t si = 0; si < order_.size(); ++si) order_[si]->OnActivationChanged(*go, now);
 
   std::vector<Transform*> children = go->transform_->children_;
   for (auto* c : children) UpdateActivation(c->gameObject(), go->activeInHierarchy_);
@@ -222,7 +226,7 @@ void Engine::DeleteTree(GameObject* root) {
     if (!ObjectTable::Resolve(n->HandleIndex(), n->HandleGeneration())) continue;
     if (n->activeInHierarchy_) {
       n->activeInHierarchy_ = false;
-      for (auto& s : systems_) s->OnActivationChanged(*n, false);
+      for (size_t si = 0; si < order_.size(); ++si) order_[si]->OnActivationChanged(*n, false);
     }
   }
   for (auto& r : behaviours)
@@ -239,7 +243,7 @@ void Engine::DeleteTree(GameObject* root) {
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     GameObject* n = *it;
     for (auto& c : n->components_) {
-      for (auto& s : systems_) s->OnComponentDestroyed(*c);
+      for (size_t si = 0; si < order_.size(); ++si) order_[si]->OnComponentDestroyed(*c);
       if (auto* b = c->AsBehaviour()) deadBehaviours_.insert(b);
     }
     size_t slot = n->slot_;
@@ -265,7 +269,7 @@ void Engine::DeleteComponent(GameObject* go, Component* c) {
     }
     deadBehaviours_.insert(b);
   }
-  for (auto& s : systems_) s->OnComponentDestroyed(*c);
+  for (size_t si = 0; si < order_.size(); ++si) order_[si]->OnComponentDestroyed(*c);
   auto& list = go->components_;
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->get() == c) {
@@ -381,12 +385,14 @@ void Engine::Step(float dt) {
   float udt = std::min(dt, Time::maximumDeltaTime);
   Time::unscaledDeltaTime = udt;
   Time::deltaTime = udt * Time::timeScale;
-  Time::time += Time::deltaTime;
-  Time::unscaledTime += udt;
+  Time::timeAsDouble += Time::deltaTime;
+  Time::unscaledTimeAsDouble += udt;
+  Time::time = static_cast<float>(Time::timeAsDouble);
+  Time::unscaledTime = static_cast<float>(Time::unscaledTimeAsDouble);
   Time::realtimeSinceStartup += dt;
 
   // 1. input
-  for (auto& s : systems_) s->BeginFrame();
+  for (size_t si = 0; si < order_.size(); ++si) order_[si]->BeginFrame();
 
   // 2. fixed steps
   accumulator_ += Time::deltaTime;
@@ -399,8 +405,9 @@ void Engine::Step(float dt) {
       Time::deltaTime = Time::fixedDeltaTime;
       RunPendingStarts();
       RunList(fixedList_, [](Behaviour* b) { b->FixedUpdate(); });
-      for (auto& s : systems_) s->FixedStep();
-      Time::fixedTime += Time::fixedDeltaTime;
+      for (size_t si = 0; si < order_.size(); ++si) order_[si]->FixedStep();
+      Time::fixedTimeAsDouble += Time::fixedDeltaTime;
+      Time::fixedTime = static_cast<float>(Time::fixedTimeAsDouble);
       Time::deltaTime = frameDelta;
       Time::inFixedTimeStep = false;
     }
@@ -428,13 +435,13 @@ void Engine::Step(float dt) {
     for (auto& d : delayedDestroys_) keep.push_back(d);
     delayedDestroys_ = std::move(keep);
   }
-  for (auto& s : systems_) s->AfterUpdate();
+  for (size_t si = 0; si < order_.size(); ++si) order_[si]->AfterUpdate();
 
   // 5. LateUpdate, deferred destroys, render
   RunList(lateList_, [](Behaviour* b) { b->LateUpdate(); });
-  for (auto& s : systems_) s->AfterLateUpdate();
+  for (size_t si = 0; si < order_.size(); ++si) order_[si]->AfterLateUpdate();
   FlushDestroyed();
-  for (auto& s : systems_) s->EndFrame();
+  for (size_t si = 0; si < order_.size(); ++si) order_[si]->EndFrame();
 
   inFrame_ = false;
   for (auto* list : {&updateList_, &fixedList_, &lateList_})

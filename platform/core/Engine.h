@@ -150,6 +150,7 @@ class Engine {
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;  // sorted by priority
   std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+  std::vector<EngineSystem*> order_;
 
   uint64_t frame_ = 0;
   uint64_t nextSequence_ = 1;

@@ -18,6 +18,8 @@ struct Time {
   static inline float maximumDeltaTime = 1.f / 3.f;
   static inline uint64_t frameCount = 0;
   static inline bool inFixedTimeStep = false;
+  // Sums kept in double so that long sessions don't drift; the floats above are read from them.
+  static inline double timeAsDouble = 0, unscaledTimeAsDouble = 0, fixedTimeAsDouble = 0;
 
   static void Reset() {
     deltaTime = unscaledDeltaTime = time = unscaledTime = realtimeSinceStartup = fixedTime = 0;
@@ -26,6 +28,7 @@ struct Time {
     maximumDeltaTime = 1.f / 3.f;
     frameCount = 0;
     inFixedTimeStep = false;
+    timeAsDouble = unscaledTimeAsDouble = fixedTimeAsDouble = 0;
   }
 };
 
