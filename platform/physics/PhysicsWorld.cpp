@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,10 @@ struct ColliderRec {
   Vector3 dims{0};
   Vector3 scale{1};
   bool trigger = false;
+  // Behaviours of the object that may hear trigger events, refreshed when the
+  // object's component list changes.
+  std::vector<Ref<Behaviour>> receivers;
+  size_t receiversFor = static_cast<size_t>(-1);  // component count they were taken at
 };
 
 struct BodyRec {
@@ -202,10 +207,16 @@ struct PhysicsWorld::Impl {
     return nullptr;
   }
 
+  // The world pose of a point of the object, from its local values and the
+  // parent's cached world matrix: cheaper than rebuilding the object's own
+  // world matrix, which every moved collider would otherwise do each step.
   static btTransform ColliderPose(const Transform& t, const Vector3& center) {
-    const Matrix4x4& m = t.localToWorldMatrix();
-    Vector3 p = Vector3(m * Vector4(center, 1));
-    return btTransform(Bt(t.rotation()), Bt(p));
+    Vector3 lp = t.localPosition() + t.localRotation() * (t.localScale() * center);
+    if (const Transform* p = t.parent()) {
+      Vector3 wp = Vector3(p->localToWorldMatrix() * Vector4(lp, 1));
+      return btTransform(Bt(glm::normalize(p->rotation() * t.localRotation())), Bt(wp));
+    }
+    return btTransform(Bt(t.localRotation()), Bt(lp));
   }
 
   static btTransform BodyPose(const Transform& t) { return btTransform(Bt(t.rotation()), Bt(t.position())); }
@@ -671,18 +682,48 @@ struct PhysicsWorld::Impl {
 
   enum class Event { Enter, Stay, Exit };
 
-  static void Deliver(const Ref<Collider>& receiverCollider, const Ref<Collider>& other, Event e) {
-    Collider* rc = receiverCollider.Get();
+  static bool IsPhysicsPart(const Component* c) {
+    return dynamic_cast<const Collider*>(c) || dynamic_cast<const Rigidbody*>(c) ||
+           dynamic_cast<const CharacterJoint*>(c);
+  }
+
+  static const std::vector<Ref<Behaviour>>& Receivers(ColliderRec& r) {
+    GameObject* g = r.collider->gameObject();
+    const auto& comps = g->components();
+    if (r.receiversFor != comps.size()) {
+      r.receivers.clear();
+      for (auto& c : comps)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !IsPhysicsPart(b)) r.receivers.emplace_back(b);
+      r.receiversFor = comps.size();
+    }
+    return r.receivers;
+  }
+
+  // Hands one event to the behaviours of `receiver`'s object. The receivers are
+  // copied first (on the stack for the usual few): a callback may disable the
+  // collider or change the object, which would free or rebuild the list.
+  static void Deliver(const Ref<Collider>& receiver, const Ref<Collider>& other, Event e) {
+    Collider* rc = receiver.Get();
     if (!rc) return;
-    Ref<GameObject> go(rc->gameObject());
-    GameObject* g = go.Get();
-    if (!g) return;
-    const size_t n = g->components().size();  // components added by a callback hear from the next event
+    constexpr size_t kInline = 8;
+    std::array<Ref<Behaviour>, kInline> small;
+    std::vector<Ref<Behaviour>> large;
+    size_t n = 0;
+    if (ColliderRec* r = rc->rec_) {
+      const auto& rs = Receivers(*r);
+      n = rs.size();
+      if (n == 0) return;
+      if (n <= kInline) std::copy(rs.begin(), rs.end(), small.begin());
+      else large = rs;
+    } else {
+      for (auto& c : rc->gameObject()->components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !IsPhysicsPart(b)) large.emplace_back(b);
+      n = large.size();
+    }
     for (size_t i = 0; i < n; ++i) {
-      g = go.Get();
+      Behaviour* b = (large.empty() ? small[i] : large[i]).Get();
       Collider* o = other.Get();
-      if (!g || !o || i >= g->components().size()) return;
-      auto* b = dynamic_cast<Behaviour*>(g->components()[i].get());
+      if (!o) return;
       if (!b || !b->isActiveAndEnabled()) continue;
       switch (e) {
         case Event::Enter: b->OnTriggerEnter(*o); break;
@@ -690,6 +731,12 @@ struct PhysicsWorld::Impl {
         case Event::Exit: b->OnTriggerExit(*o); break;
       }
     }
+  }
+
+  // A component of an object went away: its colliders take their receivers anew.
+  void ForgetReceivers(const GameObject* g) {
+    for (auto& c : colliders)
+      if (c->collider->gameObject() == g) c->receiversFor = static_cast<size_t>(-1);
   }
 
   struct Note {
@@ -796,6 +843,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::FixedStep() { impl_->Step(); }
 
 void PhysicsWorld::OnComponentDestroyed(Component& c) {
+  if (c.gameObject()) impl_->ForgetReceivers(c.gameObject());
   if (auto* col = dynamic_cast<Collider*>(&c)) {
     if (col->rec_) impl_->RemoveCollider(*col);
     impl_->FlushExitsOf(*col);
