@@ -1,0 +1,523 @@
+#include "platform/render/GlBackend.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/render/Font.h"
+#include "platform/render/Sprite.h"
+
+namespace mf {
+
+namespace {
+
+// [SECTION] shaders ---------------------------------------------------------------
+
+const char* kMeshVs = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in vec4 i_m0;
+layout(location = 5) in vec4 i_m1;
+layout(location = 6) in vec4 i_m2;
+layout(location = 7) in vec4 i_m3;
+layout(location = 8) in vec4 i_color;
+layout(location = 9) in vec4 i_uv;
+layout(location = 10) in vec4 i_params;
+uniform mat4 u_viewProj;
+uniform int u_outline;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+out vec3 v_local;
+out float v_fill;
+void main() {
+  mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+  mat3 nm = transpose(inverse(mat3(m)));
+  vec4 wp = m * vec4(a_pos, 1.0);
+  if (u_outline == 1) {
+    // Push the hull out from the mesh centre (smooth on flat-shaded meshes).
+    vec3 dir = length(a_pos) > 1e-5 ? normalize(a_pos) : a_normal;
+    wp.xyz += normalize(nm * dir) * i_params.y;
+  }
+  gl_Position = u_viewProj * wp;
+  v_normal = nm * a_normal;
+  v_color = a_color * i_color;
+  v_uv = a_uv * i_uv.zw + i_uv.xy;
+  v_local = a_pos;
+  v_fill = i_params.x;
+}
+)";
+
+const char* kMeshFs = R"(#version 300 es
+precision highp float;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+in vec3 v_local;
+in float v_fill;
+uniform sampler2D u_tex;
+uniform int u_lit;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+out vec4 o_color;
+void main() {
+  if (v_fill < 0.99999) {
+    // Radial fill: from +z, clockwise seen from above.
+    float a = atan(v_local.x, v_local.z);
+    if (a < 0.0) a += 6.28318530718;
+    if (a > v_fill * 6.28318530718) discard;
+  }
+  vec4 c = v_color * texture(u_tex, v_uv);
+  if (u_lit == 1) {
+    vec3 n = normalize(v_normal);
+    float d = max(dot(n, -u_lightDir), 0.0);
+    c.rgb *= u_ambient + u_lightColor * d;
+  }
+  o_color = c;
+}
+)";
+
+const char* kDynVs = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_mode;
+uniform mat4 u_viewProj;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_mode;
+void main() {
+  gl_Position = u_viewProj * vec4(a_pos, 1.0);
+  v_uv = a_uv;
+  v_color = a_color;
+  v_mode = a_mode;
+}
+)";
+
+const char* kDynFs = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+in float v_mode;
+uniform sampler2D u_tex;
+uniform sampler2D u_font;
+out vec4 o_color;
+void main() {
+  vec4 c;
+  if (v_mode > 0.5) {
+    // Distance field: 0.5 on the outline; the edge is one screen pixel wide.
+    float d = texture(u_font, v_uv).r;
+    float w = max(fwidth(d) * 0.75, 1e-4);
+    c = vec4(v_color.rgb, v_color.a * smoothstep(0.5 - w, 0.5 + w, d));
+  } else {
+    c = v_color * texture(u_tex, v_uv);
+  }
+  if (c.a <= 0.002) discard;
+  o_color = c;
+}
+)";
+
+GLuint Compile(GLenum type, const char* src) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::ErrorF("GL: shader does not compile: ", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint Link(const char* vs, const char* fs) {
+  GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+  if (!v || !f) return 0;
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    Log::ErrorF("GL: shaders do not link: ", log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+// A disc with a soft rim, lying in XZ, for blob shadows.
+std::shared_ptr<Mesh> ShadowDisc() {
+  auto m = std::make_shared<Mesh>();
+  m->name = "shadow disc";
+  const int n = 20;
+  m->vertices.push_back({{0, 0, 0}, {0, 1, 0}, {1, 1, 1, 1}, {0.5f, 0.5f}});
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * math::kPi * i / n;
+    Vector3 p{std::sin(a) * 0.5f, 0, std::cos(a) * 0.5f};
+    m->vertices.push_back({p * 0.6f, {0, 1, 0}, {1, 1, 1, 0.8f}, {0.5f, 0.5f}});
+    m->vertices.push_back({p, {0, 1, 0}, {1, 1, 1, 0}, {0.5f, 0.5f}});
+  }
+  for (int i = 0; i < n; ++i) {
+    uint32_t a = 1 + 2 * i, b = 1 + 2 * ((i + 1) % n);
+    // Wound to face +y (clockwise seen from above).
+    m->indices.insert(m->indices.end(), {0, a, b, a, a + 1, b + 1, a, b + 1, b});
+  }
+  m->RecalculateBounds();
+  return m;
+}
+
+}  // namespace
+
+// [SECTION] state ---------------------------------------------------------------------
+
+struct GlBackend::Impl {
+  GLuint meshProgram = 0, dynProgram = 0;
+  struct {
+    GLint viewProj, outline, tex, lit, lightDir, lightColor, ambient;
+  } mu{};
+  struct {
+    GLint viewProj, tex, font;
+  } du{};
+  GLuint instanceVbo = 0, dynVao = 0, dynVbo = 0, dynIbo = 0;
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    uint64_t version = 0;
+    GLsizei count = 0;
+  };
+  std::unordered_map<uint32_t, GpuMesh> meshes;
+  struct GpuTexture {
+    GLuint id = 0;
+    uint64_t version = 0;
+  };
+  std::unordered_map<uint32_t, GpuTexture> textures;
+  std::shared_ptr<Mesh> shadowDisc = ShadowDisc();
+  std::shared_ptr<Texture> white = TextureLibrary::White();
+
+  GpuMesh& MeshFor(const Mesh& m) {
+    GpuMesh& g = meshes[m.Id()];
+    if (g.vao && g.version == m.Version()) return g;
+    if (!g.vao) {
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glGenBuffers(1, &g.ibo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                 GL_STATIC_DRAW);
+    auto attr = [](GLuint loc, GLint n, size_t offset) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offset));
+    };
+    attr(0, 3, offsetof(Vertex, position));
+    attr(1, 3, offsetof(Vertex, normal));
+    attr(2, 4, offsetof(Vertex, color));
+    attr(3, 2, offsetof(Vertex, uv));
+    for (GLuint loc = 4; loc <= 10; ++loc) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
+    glBindVertexArray(0);
+    g.version = m.Version();
+    g.count = GLsizei(m.indices.size());
+    return g;
+  }
+
+  GLuint TextureFor(const Texture* t) {
+    if (!t) t = white.get();
+    GpuTexture& g = textures[t->Id()];
+    if (g.id && g.version == t->Version()) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows are stored top-down; GL wants the bottom row first, so flip on upload.
+    const int w = t->width(), h = t->height(), bpp = t->singleChannel ? 1 : 4;
+    std::vector<uint8_t> flipped(size_t(w) * h * bpp);
+    for (int y = 0; y < h; ++y)
+      std::copy_n(&t->Pixels()[size_t(h - 1 - y) * w * bpp], size_t(w) * bpp, &flipped[size_t(y) * w * bpp]);
+    if (t->singleChannel) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, flipped.data());
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    GLint filter = t->filter ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    g.version = t->Version();
+    return g.id;
+  }
+
+  void SetBlend(BlendMode b) {
+    switch (b) {
+      case BlendMode::Opaque:
+        glDisable(GL_BLEND);
+        break;
+      case BlendMode::Transparent:
+        glEnable(GL_BLEND);
+        // Keep destination alpha at 1 so screenshots stay opaque.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        break;
+      case BlendMode::Additive:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    }
+  }
+
+  void DrawMeshBatches(const std::vector<MeshBatch>& batches, size_t instanceBase, bool outline) {
+    for (const MeshBatch& b : batches) {
+      if (!b.mesh || !b.instanceCount) continue;
+      GpuMesh& g = MeshFor(*b.mesh);
+      glBindVertexArray(g.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      const size_t base = (instanceBase + b.firstInstance) * sizeof(InstanceData);
+      for (GLuint k = 0; k < 4; ++k)
+        glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + k * sizeof(Vector4)));
+      glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+      glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(base + offsetof(InstanceData, uvTransform)));
+      glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                            reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+      if (!outline) {
+        glUniform1i(mu.lit, b.shader == ShaderKind::Lit ? 1 : 0);
+        SetBlend(b.blend);
+        if (b.doubleSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        glDepthMask(b.blend == BlendMode::Opaque ? GL_TRUE : GL_FALSE);
+      }
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+      glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, GLsizei(b.instanceCount));
+    }
+  }
+
+  void DrawDynamic(const DynGeometry& geo, const Matrix4x4& viewProj) {
+    if (geo.indices.empty()) return;
+    glUseProgram(dynProgram);
+    glUniformMatrix4fv(du.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(du.tex, 0);
+    glUniform1i(du.font, 1);
+    glActiveTexture(GL_TEXTURE1);
+    Font* font = Font::Default();
+    glBindTexture(GL_TEXTURE_2D, TextureFor(font ? font->Atlas().get() : white.get()));
+    glBindVertexArray(dynVao);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(geo.vertices.size() * sizeof(DynVertex)), geo.vertices.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(geo.indices.size() * sizeof(uint32_t)), geo.indices.data(),
+                 GL_STREAM_DRAW);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    for (const DynBatch& b : geo.batches) {
+      if (!b.indexCount) continue;
+      SetBlend(b.blend == BlendMode::Opaque ? BlendMode::Transparent : b.blend);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
+      glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
+    }
+    glBindVertexArray(0);
+  }
+
+  ~Impl() {
+    for (auto& [id, g] : meshes) {
+      glDeleteVertexArrays(1, &g.vao);
+      glDeleteBuffers(1, &g.vbo);
+      glDeleteBuffers(1, &g.ibo);
+    }
+    for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    if (dynVbo) glDeleteBuffers(1, &dynVbo);
+    if (dynIbo) glDeleteBuffers(1, &dynIbo);
+    if (dynVao) glDeleteVertexArrays(1, &dynVao);
+    if (meshProgram) glDeleteProgram(meshProgram);
+    if (dynProgram) glDeleteProgram(dynProgram);
+  }
+};
+
+// [SECTION] backend ---------------------------------------------------------------------
+
+GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {}
+GlBackend::~GlBackend() = default;
+
+std::unique_ptr<GlBackend> GlBackend::Create() {
+  std::unique_ptr<GlBackend> b(new GlBackend());
+  if (!b->Init()) return nullptr;
+  return b;
+}
+
+bool GlBackend::Init() {
+  Impl& s = *impl_;
+  s.meshProgram = Link(kMeshVs, kMeshFs);
+  s.dynProgram = Link(kDynVs, kDynFs);
+  if (!s.meshProgram || !s.dynProgram) return false;
+  s.mu.viewProj = glGetUniformLocation(s.meshProgram, "u_viewProj");
+  s.mu.outline = glGetUniformLocation(s.meshProgram, "u_outline");
+  s.mu.tex = glGetUniformLocation(s.meshProgram, "u_tex");
+  s.mu.lit = glGetUniformLocation(s.meshProgram, "u_lit");
+  s.mu.lightDir = glGetUniformLocation(s.meshProgram, "u_lightDir");
+  s.mu.lightColor = glGetUniformLocation(s.meshProgram, "u_lightColor");
+  s.mu.ambient = glGetUniformLocation(s.meshProgram, "u_ambient");
+  s.du.viewProj = glGetUniformLocation(s.dynProgram, "u_viewProj");
+  s.du.tex = glGetUniformLocation(s.dynProgram, "u_tex");
+  s.du.font = glGetUniformLocation(s.dynProgram, "u_font");
+  glGenBuffers(1, &s.instanceVbo);
+  glGenVertexArrays(1, &s.dynVao);
+  glGenBuffers(1, &s.dynVbo);
+  glGenBuffers(1, &s.dynIbo);
+  glBindVertexArray(s.dynVao);
+  glBindBuffer(GL_ARRAY_BUFFER, s.dynVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.dynIbo);
+  auto attr = [](GLuint loc, GLint n, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(DynVertex), reinterpret_cast<void*>(offset));
+  };
+  attr(0, 3, offsetof(DynVertex, position));
+  attr(1, 2, offsetof(DynVertex, uv));
+  attr(2, 4, offsetof(DynVertex, color));
+  attr(3, 1, offsetof(DynVertex, mode));
+  glBindVertexArray(0);
+  GLenum err = glGetError();
+  if (err != GL_NO_ERROR) {
+    Log::ErrorF("GL: error 0x", std::hex, err, " while setting up the renderer");
+    return false;
+  }
+  return true;
+}
+
+void GlBackend::Draw(const DrawList& list, int width, int height) {
+  Impl& s = *impl_;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glFrontFace(GL_CW);  // meshes wind clockwise seen from outside (left-handed space)
+  glCullFace(GL_BACK);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (list.passes.empty()) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  // One upload of every pass's instances.
+  size_t totalInstances = 0;
+  for (auto& p : list.passes) totalInstances += p.instances.size() + p.shadows.size();
+  std::vector<InstanceData> all;
+  all.reserve(totalInstances);
+  std::vector<size_t> instanceBase, shadowBase;
+  for (auto& p : list.passes) {
+    instanceBase.push_back(all.size());
+    all.insert(all.end(), p.instances.begin(), p.instances.end());
+    shadowBase.push_back(all.size());
+    all.insert(all.end(), p.shadows.begin(), p.shadows.end());
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(InstanceData)), all.data(), GL_STREAM_DRAW);
+
+  for (size_t i = 0; i < list.passes.size(); ++i) {
+    const CameraPass& p = list.passes[i];
+    if (p.clear) {
+      glClearColor(p.clearColor.r, p.clearColor.g, p.clearColor.b, 1);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    const Matrix4x4 vp = p.projection * p.view;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(s.meshProgram);
+    glUniformMatrix4fv(s.mu.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform1i(s.mu.tex, 0);
+    Vector3 ld = glm::normalize(p.lightDirection);
+    glUniform3f(s.mu.lightDir, ld.x, ld.y, ld.z);
+    glUniform3f(s.mu.lightColor, p.lightColor.r, p.lightColor.g, p.lightColor.b);
+    glUniform3f(s.mu.ambient, p.ambient.r, p.ambient.g, p.ambient.b);
+
+    glUniform1i(s.mu.outline, 0);
+    s.DrawMeshBatches(p.opaque, instanceBase[i], false);
+
+    if (!p.outlines.empty()) {
+      glUniform1i(s.mu.outline, 1);
+      glUniform1i(s.mu.lit, 0);
+      s.SetBlend(BlendMode::Opaque);
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_FRONT);
+      glDepthMask(GL_TRUE);
+      s.DrawMeshBatches(p.outlines, instanceBase[i], true);
+      glCullFace(GL_BACK);
+      glUniform1i(s.mu.outline, 0);
+    }
+
+    if (!p.shadows.empty()) {
+      MeshBatch b;
+      b.mesh = s.shadowDisc.get();
+      b.shader = ShaderKind::Unlit;
+      b.blend = BlendMode::Transparent;
+      b.doubleSided = true;
+      b.firstInstance = 0;
+      b.instanceCount = uint32_t(p.shadows.size());
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1, -1);
+      s.DrawMeshBatches({b}, shadowBase[i], false);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    s.DrawMeshBatches(p.transparent, instanceBase[i], false);
+    s.DrawDynamic(p.dynamic, vp);
+    glBindVertexArray(0);
+  }
+
+  // Interface: screen pixels, origin bottom-left, no depth.
+  if (!list.overlay.indices.empty()) {
+    glDisable(GL_DEPTH_TEST);
+    Matrix4x4 ortho = glm::ortho(0.f, float(width), 0.f, float(height), -1.f, 1.f);
+    s.DrawDynamic(list.overlay, ortho);
+    glEnable(GL_DEPTH_TEST);
+  }
+  glDepthMask(GL_TRUE);
+  GLenum err = glGetError();
+  if (err != GL_NO_ERROR) {
+    static int reported = 0;
+    if (reported++ < 5) Log::ErrorF("GL: error 0x", std::hex, err, " while drawing a frame");
+  }
+}
+
+bool GlBackend::ReadPixels(int width, int height, std::vector<uint8_t>& rgba) {
+  if (width <= 0 || height <= 0) return false;
+  std::vector<uint8_t> raw(size_t(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  if (glGetError() != GL_NO_ERROR) return false;
+  rgba.resize(raw.size());
+  const size_t row = size_t(width) * 4;
+  for (int y = 0; y < height; ++y) std::copy_n(&raw[size_t(height - 1 - y) * row], row, &rgba[size_t(y) * row]);
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the screen is opaque
+  return true;
+}
+
+}  // namespace mf

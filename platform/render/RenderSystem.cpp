@@ -1,0 +1,455 @@
+#include "platform/render/RenderSystem.h"
+
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Font.h"
+#include "platform/render/Light.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+
+namespace mf {
+
+namespace {
+
+template <class T>
+void EraseValue(std::vector<T*>& v, T* x) {
+  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+template <class T>
+void AddUnique(std::vector<T*>& v, T* x) {
+  if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+}
+
+uint64_t BatchKey(const Mesh* mesh, const Texture* tex, ShaderKind shader, bool doubleSided) {
+  return (uint64_t(shader) << 60) | (uint64_t(doubleSided) << 59) | (uint64_t(tex ? tex->Id() & 0x7FFFF : 0) << 40) |
+         uint64_t(mesh->Id() & 0xFFFFFFFFFFull);
+}
+
+InstanceData MakeInstance(const Matrix4x4& m, const Material& mat) {
+  InstanceData d;
+  d.model = m;
+  Color c = mat.color();
+  d.color = {c.r, c.g, c.b, c.a};
+  Vector2 o = mat.mainTextureOffset(), s = mat.mainTextureScale();
+  d.uvTransform = {o.x, o.y, s.x, s.y};
+  d.params = {mat.fill(), 0, 0, 0};
+  return d;
+}
+
+Vector4 Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+}  // namespace
+
+RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
+RenderSystem::~RenderSystem() = default;
+
+// --- registration --------------------------------------------------------------
+
+void RenderSystem::AddRenderer(Renderer* r) {
+  if (r->slot_ != SIZE_MAX) return;
+  r->slot_ = renderers_.size();
+  renderers_.push_back(r);
+}
+void RenderSystem::RemoveRenderer(Renderer* r) {
+  size_t s = r->slot_;
+  if (s == SIZE_MAX || s >= renderers_.size() || renderers_[s] != r) return;
+  renderers_[s] = renderers_.back();
+  renderers_[s]->slot_ = s;
+  renderers_.pop_back();
+  r->slot_ = SIZE_MAX;
+  r->visible_ = false;
+}
+void RenderSystem::AddCamera(Camera* c) { AddUnique(cameras_, c); }
+void RenderSystem::RemoveCamera(Camera* c) { EraseValue(cameras_, c); }
+void RenderSystem::AddLight(Light* l) { AddUnique(lights_, l); }
+void RenderSystem::RemoveLight(Light* l) { EraseValue(lights_, l); }
+void RenderSystem::AddParticles(ParticleSystem* p) { AddUnique(particles_, p); }
+void RenderSystem::RemoveParticles(ParticleSystem* p) { EraseValue(particles_, p); }
+void RenderSystem::AddShadow(BlobShadow* s) { AddUnique(shadows_, s); }
+void RenderSystem::RemoveShadow(BlobShadow* s) { EraseValue(shadows_, s); }
+void RenderSystem::AddOutline(Outline* o) { AddUnique(outlines_, o); }
+void RenderSystem::RemoveOutline(Outline* o) { EraseValue(outlines_, o); }
+
+void RenderSystem::OnComponentDestroyed(Component& c) {
+  // Disabling already unregistered them; this covers components that never got
+  // an OnDisable (destroyed while their object was being built).
+  if (auto* r = dynamic_cast<Renderer*>(&c)) RemoveRenderer(r);
+  else if (auto* cam = dynamic_cast<Camera*>(&c)) RemoveCamera(cam);
+  else if (auto* l = dynamic_cast<Light*>(&c)) RemoveLight(l);
+  else if (auto* p = dynamic_cast<ParticleSystem*>(&c)) RemoveParticles(p);
+  else if (auto* s = dynamic_cast<BlobShadow*>(&c)) RemoveShadow(s);
+  else if (auto* o = dynamic_cast<Outline*>(&c)) RemoveOutline(o);
+}
+
+Light* RenderSystem::MainLight() const {
+  Light* best = nullptr;
+  for (Light* l : lights_)
+    if (!best || l->gameObject()->CreationSequence() < best->gameObject()->CreationSequence()) best = l;
+  return best;
+}
+
+void RenderSystem::AttachBackend(std::unique_ptr<GraphicsBackend> backend) { backend_ = std::move(backend); }
+std::unique_ptr<GraphicsBackend> RenderSystem::DetachBackend() { return std::move(backend_); }
+
+// --- frame -----------------------------------------------------------------------
+
+void RenderSystem::SimulateParticles(float dt) {
+  // Copy: an emitter's Play/Stop may enable others.
+  std::vector<ParticleSystem*> list = particles_;
+  for (ParticleSystem* p : list) p->Simulate(dt);
+}
+
+void RenderSystem::EndFrame() {
+  SimulateParticles(Time::deltaTime);
+  BuildFrame(frame_);
+  stats_.drawCalls = frame_.DrawCalls();
+  if (backend_) {
+    backend_->Draw(frame_, Screen::width, Screen::height);
+  }
+  auto shots = std::move(pendingShots_);
+  pendingShots_.clear();
+  for (auto& path : shots) Screenshot(path);
+}
+
+void RenderSystem::BuildFrame(DrawList& list) {
+  for (Renderer* r : renderers_) r->visible_ = false;
+  std::vector<Camera*> cams = cameras_;
+  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
+    if (a->depth() != b->depth()) return a->depth() < b->depth();
+    return a->gameObject()->CreationSequence() < b->gameObject()->CreationSequence();
+  });
+  list.passes.resize(cams.size());
+  stats_ = {};
+  for (size_t i = 0; i < cams.size(); ++i) {
+    BuildPass(*cams[i], list.passes[i]);
+    list.passes[i].clear = i == 0;
+  }
+  list.overlay.Clear();
+  if (overlay_) overlay_(list.overlay);
+  stats_.drawCalls = list.DrawCalls();
+}
+
+void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
+  pass.Clear();
+  pass.view = camera.worldToCameraMatrix();
+  pass.projection = camera.projectionMatrix();
+  pass.clearColor = camera.backgroundColor();
+  const Transform* camT = camera.transform();
+  pass.cameraPosition = camT->position();
+  const Vector3 camForward = camT->forward();
+  const Vector3 camRight = camT->right(), camUp = camT->up();
+  if (Light* l = MainLight()) {
+    pass.lightDirection = l->transform()->forward();
+    pass.lightColor = l->color() * l->intensity();
+    pass.lightColor.a = 1;
+    pass.ambient = l->ambient();
+  } else {
+    pass.lightDirection = glm::normalize(Vector3{0.3f, -1.f, 0.45f});
+    pass.lightColor = {0.9f, 0.9f, 0.9f, 1};
+    pass.ambient = {0.45f, 0.45f, 0.5f, 1};
+  }
+  const Frustum frustum = Frustum::FromMatrix(pass.projection * pass.view);
+
+  sortScratch_.clear();
+  instanceScratch_.clear();
+  infoScratch_.clear();
+  struct TransparentItem {
+    float distance;
+    Renderer* renderer;
+    const ParticleSystem* particles;
+    uint32_t instance;  // for meshes: index into instanceScratch_
+  };
+  std::vector<TransparentItem> dyn;
+
+  auto addMeshInstance = [&](const Mesh* mesh, const Matrix4x4& m, const Material& mat, const Bounds& wb,
+                             Renderer* owner, const Vector4* colorOverride) {
+    const Texture* tex = mat.mainTexture().get();
+    auto idx = static_cast<uint32_t>(instanceScratch_.size());
+    instanceScratch_.push_back(MakeInstance(m, mat));
+    if (colorOverride) instanceScratch_.back().color *= *colorOverride;
+    infoScratch_.push_back({mesh, tex, mat.shader, mat.blend, mat.doubleSided, 0});
+    if (mat.blend == BlendMode::Opaque) {
+      sortScratch_.push_back({BatchKey(mesh, tex, mat.shader, mat.doubleSided), idx});
+    } else {
+      infoScratch_.back().distance = glm::dot(wb.center - pass.cameraPosition, camForward);
+      dyn.push_back({infoScratch_.back().distance, owner, nullptr, idx});
+    }
+    stats_.triangles += static_cast<int>(mesh->triangleCount());
+  };
+
+  for (Renderer* r : renderers_) {
+    if (r->kind() == RendererKind::Mesh) {
+      auto* mr = static_cast<MeshRenderer*>(r);
+      std::shared_ptr<Mesh> mesh = mr->mesh();
+      if (!mesh) continue;
+      const Matrix4x4& m = r->transform()->localToWorldMatrix();
+      Bounds wb = mesh->bounds().Transformed(m);
+      if (!frustum.Intersects(wb)) {
+        ++stats_.culledRenderers;
+        continue;
+      }
+      r->visible_ = true;
+      ++stats_.visibleRenderers;
+      addMeshInstance(mesh.get(), m, r->ActiveMaterial(), wb, r, nullptr);
+    } else {
+      Bounds wb = r->bounds();
+      if (!frustum.Intersects(wb)) {
+        ++stats_.culledRenderers;
+        continue;
+      }
+      r->visible_ = true;
+      ++stats_.visibleRenderers;
+      dyn.push_back({glm::dot(wb.center - pass.cameraPosition, camForward), r, nullptr, UINT32_MAX});
+    }
+  }
+
+  // Particles: small meshes join the instanced batches, billboards the dynamic geometry.
+  for (ParticleSystem* ps : particles_) {
+    if (ps->particles().empty()) continue;
+    std::shared_ptr<Material> mat = ps->ResolvedMaterial();
+    if (!mat) continue;
+    if (std::shared_ptr<Mesh> mesh = ps->ResolvedMesh()) {
+      for (const Particle& p : ps->particles()) {
+        Vector3 wp = ps->WorldPosition(p);
+        float s = ps->SizeOf(p);
+        Matrix4x4 m = glm::translate(Matrix4x4(1), wp) * glm::scale(Matrix4x4(1), Vector3(s));
+        Bounds wb = mesh->bounds().Transformed(m);
+        if (!frustum.Intersects(wb)) continue;
+        Color c = ps->ColorOf(p);
+        Vector4 tint{c.r, c.g, c.b, c.a};
+        addMeshInstance(mesh.get(), m, *mat, wb, nullptr, &tint);
+      }
+    } else {
+      Vector3 centre = ps->transform()->position();
+      dyn.push_back({glm::dot(centre - pass.cameraPosition, camForward), nullptr, ps, UINT32_MAX});
+    }
+  }
+
+  // Opaque batches: sorted by state, one draw per run of equal keys.
+  std::sort(sortScratch_.begin(), sortScratch_.end(), [](const SortItem& a, const SortItem& b) {
+    return a.key != b.key ? a.key < b.key : a.index < b.index;
+  });
+  pass.instances.reserve(instanceScratch_.size() + 64);
+  uint64_t lastKey = ~0ull;
+  for (const SortItem& it : sortScratch_) {
+    const BatchInfo& info = infoScratch_[it.index];
+    if (it.key != lastKey) {
+      MeshBatch b;
+      b.mesh = info.mesh;
+      b.texture = info.texture;
+      b.shader = info.shader;
+      b.blend = info.blend;
+      b.doubleSided = info.doubleSided;
+      b.firstInstance = static_cast<uint32_t>(pass.instances.size());
+      pass.opaque.push_back(b);
+      lastKey = it.key;
+    }
+    pass.instances.push_back(instanceScratch_[it.index]);
+    ++pass.opaque.back().instanceCount;
+  }
+
+  // Outline hulls of the mesh renderers under each enabled Outline.
+  for (Outline* o : outlines_) {
+    size_t start = sortScratch_.size();
+    for (MeshRenderer* mr : o->gameObject()->GetComponentsInChildren<MeshRenderer>()) {
+      if (!mr->isVisible()) continue;
+      std::shared_ptr<Mesh> mesh = mr->mesh();
+      if (!mesh) continue;
+      InstanceData d;
+      d.model = mr->transform()->localToWorldMatrix();
+      Color c = o->color();
+      d.color = {c.r, c.g, c.b, c.a};
+      d.uvTransform = {0, 0, 1, 1};
+      d.params = {1, o->width(), 0, 0};
+      auto idx = static_cast<uint32_t>(instanceScratch_.size());
+      instanceScratch_.push_back(d);
+      infoScratch_.push_back({mesh.get(), nullptr, ShaderKind::Unlit, BlendMode::Opaque, false, 0});
+      sortScratch_.push_back({uint64_t(mesh->Id()), idx});
+    }
+    std::sort(sortScratch_.begin() + static_cast<long>(start), sortScratch_.end(),
+              [](const SortItem& a, const SortItem& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
+    uint64_t last = ~0ull;
+    for (size_t k = start; k < sortScratch_.size(); ++k) {
+      const SortItem& it = sortScratch_[k];
+      if (it.key != last || pass.outlines.empty()) {
+        MeshBatch b;
+        b.mesh = infoScratch_[it.index].mesh;
+        b.shader = ShaderKind::Unlit;
+        b.firstInstance = static_cast<uint32_t>(pass.instances.size());
+        pass.outlines.push_back(b);
+        last = it.key;
+      }
+      pass.instances.push_back(instanceScratch_[it.index]);
+      ++pass.outlines.back().instanceCount;
+    }
+  }
+
+  // Blob shadows.
+  for (BlobShadow* s : shadows_) {
+    Vector3 p = s->transform()->position();
+    float height = p.y - s->groundY();
+    float fade = std::clamp(1.f - height / 4.f, 0.f, 1.f);
+    if (fade <= 0 || s->opacity() <= 0) continue;
+    float d = s->radius() * 2;
+    Matrix4x4 m = glm::translate(Matrix4x4(1), Vector3{p.x, s->groundY() + 0.02f, p.z}) *
+                  glm::scale(Matrix4x4(1), Vector3{d, 1, d});
+    Bounds b{{p.x, s->groundY(), p.z}, {s->radius(), 0.05f, s->radius()}};
+    if (!frustum.Intersects(b)) continue;
+    InstanceData inst;
+    inst.model = m;
+    inst.color = {0, 0, 0, s->opacity() * fade};
+    inst.uvTransform = {0, 0, 1, 1};
+    inst.params = {1, 0, 0, 0};
+    pass.shadows.push_back(inst);
+  }
+
+  // Transparent meshes and dynamic geometry, far to near.
+  std::stable_sort(dyn.begin(), dyn.end(),
+                   [](const TransparentItem& a, const TransparentItem& b) { return a.distance > b.distance; });
+  const std::shared_ptr<Sprite> white = SpriteLibrary::White();
+  Font* font = Font::Default();
+  for (const TransparentItem& item : dyn) {
+    if (item.instance != UINT32_MAX) {
+      const BatchInfo& info = infoScratch_[item.instance];
+      bool merge = !pass.transparent.empty() && pass.transparent.back().mesh == info.mesh &&
+                   pass.transparent.back().texture == info.texture && pass.transparent.back().shader == info.shader &&
+                   pass.transparent.back().blend == info.blend &&
+                   pass.transparent.back().firstInstance + pass.transparent.back().instanceCount ==
+                       pass.instances.size();
+      if (!merge) {
+        MeshBatch b;
+        b.mesh = info.mesh;
+        b.texture = info.texture;
+        b.shader = info.shader;
+        b.blend = info.blend;
+        b.doubleSided = info.doubleSided;
+        b.firstInstance = static_cast<uint32_t>(pass.instances.size());
+        pass.transparent.push_back(b);
+      }
+      pass.instances.push_back(instanceScratch_[item.instance]);
+      ++pass.transparent.back().instanceCount;
+      continue;
+    }
+    if (const ParticleSystem* ps = item.particles) {
+      std::shared_ptr<Sprite> sp = ps->ResolvedSprite();
+      std::shared_ptr<Material> mat = ps->ResolvedMaterial();
+      if (!sp || !mat) continue;
+      const Color mc = mat->color();
+      const BlendMode blend = mat->blend == BlendMode::Opaque ? BlendMode::Transparent : mat->blend;
+      const Vector2 uv[4] = {sp->uvMin, {sp->uvMax.x, sp->uvMin.y}, sp->uvMax, {sp->uvMin.x, sp->uvMax.y}};
+      for (const Particle& p : ps->particles()) {
+        Vector3 c = ps->WorldPosition(p);
+        float h = ps->SizeOf(p) * 0.5f;
+        Vector3 r = camRight * h, u = camUp * h;
+        const Vector3 q[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+        pass.dynamic.Quad(sp->texture.get(), blend, q, uv, Mul(ps->ColorOf(p), mc), 0);
+      }
+      continue;
+    }
+    Renderer* r = item.renderer;
+    const Material& mat = r->ActiveMaterial();
+    const BlendMode blend = mat.blend == BlendMode::Opaque ? BlendMode::Transparent : mat.blend;
+    const Matrix4x4& m = r->transform()->localToWorldMatrix();
+    auto world = [&](float x, float y) { return Vector3(m * Vector4(x, y, 0, 1)); };
+    switch (r->kind()) {
+      case RendererKind::Sprite: {
+        auto* sr = static_cast<SpriteRenderer*>(r);
+        std::shared_ptr<Sprite> sp = sr->sprite();
+        if (!sp) sp = white;
+        Vector2 h = sr->size() * 0.5f;
+        const Vector3 q[4] = {world(-h.x, -h.y), world(h.x, -h.y), world(h.x, h.y), world(-h.x, h.y)};
+        float u0 = sr->flipX() ? sp->uvMax.x : sp->uvMin.x, u1 = sr->flipX() ? sp->uvMin.x : sp->uvMax.x;
+        float v0 = sr->flipY() ? sp->uvMax.y : sp->uvMin.y, v1 = sr->flipY() ? sp->uvMin.y : sp->uvMax.y;
+        const Vector2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        pass.dynamic.Quad(sp->texture.get(), blend, q, uv, Mul(sr->color(), mat.color()), 0);
+        break;
+      }
+      case RendererKind::Text: {
+        if (!font) break;
+        auto* tm = static_cast<TextMesh*>(r);
+        const Texture* atlas = font->Atlas().get();
+        for (const GlyphQuad& g : tm->Layout().quads) {
+          const Vector3 q[4] = {world(g.min.x, g.min.y), world(g.max.x, g.min.y), world(g.max.x, g.max.y),
+                                world(g.min.x, g.max.y)};
+          const Vector2 uv[4] = {g.uvMin, {g.uvMax.x, g.uvMin.y}, g.uvMax, {g.uvMin.x, g.uvMax.y}};
+          pass.dynamic.Quad(atlas, blend, q, uv, Mul(g.Tint(tm->color()), mat.color()), 1);
+        }
+        break;
+      }
+      case RendererKind::Line: {
+        auto* lr = static_cast<LineRenderer*>(r);
+        const int n = lr->positionCount();
+        if (n < 2) break;
+        const int segs = lr->loop() ? n : n - 1;
+        const Vector2 uvw = (white->uvMin + white->uvMax) * 0.5f;
+        const Vector2 uv[4] = {uvw, uvw, uvw, uvw};
+        for (int s = 0; s < segs; ++s) {
+          Vector3 a = lr->WorldPoint(s), b = lr->WorldPoint((s + 1) % n);
+          float ta = float(s) / float(std::max(segs, 1)), tb = float(s + 1) / float(std::max(segs, 1));
+          Vector3 dir = b - a;
+          if (glm::dot(dir, dir) < 1e-12f) continue;
+          Vector3 mid = (a + b) * 0.5f;
+          Vector3 side = glm::cross(dir, mid - pass.cameraPosition);
+          float len = glm::length(side);
+          if (len < 1e-9f) continue;
+          side /= len;
+          float wa = math::Lerp(lr->startWidth(), lr->endWidth(), ta) * 0.5f;
+          float wb = math::Lerp(lr->startWidth(), lr->endWidth(), tb) * 0.5f;
+          const Vector3 q[4] = {a - side * wa, b - side * wb, b + side * wb, a + side * wa};
+          Color c = Color::Lerp(lr->startColor(), lr->endColor(), (ta + tb) * 0.5f);
+          pass.dynamic.Quad(white->texture.get(), blend, q, uv, Mul(c, mat.color()), 0);
+        }
+        break;
+      }
+      case RendererKind::Mesh:
+        break;
+    }
+  }
+  stats_.instances += static_cast<int>(pass.instances.size());
+}
+
+// --- screenshots -------------------------------------------------------------------
+
+bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  if (!backend_) return false;
+  width = Screen::width;
+  height = Screen::height;
+  return backend_->ReadPixels(width, height, rgba);
+}
+
+bool RenderSystem::Screenshot(const std::string& path) {
+  if (!backend_) {
+    Log::ErrorF("screenshot ", path, ": nothing is drawn in this run (no graphics); not written");
+    return false;
+  }
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  if (!ReadPixels(px, w, h)) {
+    Log::ErrorF("screenshot ", path, ": could not read the screen; not written");
+    return false;
+  }
+  std::error_code ec;
+  auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (!stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4)) {
+    Log::ErrorF("screenshot ", path, ": could not write the file");
+    return false;
+  }
+  Log::InfoF("screenshot written: ", path, " (", w, "x", h, ")");
+  return true;
+}
+
+void ScreenCapture::CaptureScreenshot(const std::string& path) {
+  Engine::Get().GetSystem<RenderSystem>().RequestScreenshot(path);
+}
+
+}  // namespace mf

@@ -1,0 +1,118 @@
+#pragma once
+// The renderer as an engine system. Every frame, after deferred destroys, it
+// simulates particles, decides which renderers each camera sees (isVisible),
+// builds the draw lists and, when a GL context is attached (window or
+// offscreen), draws them. Without one it is the null renderer: the same work
+// on the CPU minus the drawing, so game logic and tests run headless.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/render/DrawList.h"
+
+namespace mf {
+
+class Renderer;
+class Camera;
+class Light;
+class ParticleSystem;
+class BlobShadow;
+class Outline;
+
+// Draws draw lists; implemented by the GL backend.
+class GraphicsBackend {
+ public:
+  virtual ~GraphicsBackend() = default;
+  virtual void Draw(const DrawList& list, int width, int height) = 0;
+  // RGBA rows from the top of the image.
+  virtual bool ReadPixels(int width, int height, std::vector<uint8_t>& rgba) = 0;
+};
+
+class RenderSystem : public EngineSystem {
+ public:
+  explicit RenderSystem(Engine& engine);
+  ~RenderSystem() override;
+  int Priority() const override { return 1000; }  // last: after the interface
+  void EndFrame() override;
+  void OnComponentDestroyed(Component& c) override;
+
+  // Registration (components call these from OnEnable/OnDisable).
+  void AddRenderer(Renderer* r);
+  void RemoveRenderer(Renderer* r);
+  void AddCamera(Camera* c);
+  void RemoveCamera(Camera* c);
+  void AddLight(Light* l);
+  void RemoveLight(Light* l);
+  void AddParticles(ParticleSystem* p);
+  void RemoveParticles(ParticleSystem* p);
+  void AddShadow(BlobShadow* s);
+  void RemoveShadow(BlobShadow* s);
+  void AddOutline(Outline* o);
+  void RemoveOutline(Outline* o);
+
+  const std::vector<Camera*>& Cameras() const { return cameras_; }
+  const std::vector<Renderer*>& Renderers() const { return renderers_; }
+  Light* MainLight() const;
+
+  // --- Graphics ------------------------------------------------------------
+  void AttachBackend(std::unique_ptr<GraphicsBackend> backend);
+  std::unique_ptr<GraphicsBackend> DetachBackend();
+  bool HasGraphics() const { return backend_ != nullptr; }
+
+  // The interface adds its overlay through this (called while building).
+  using OverlayBuilder = std::function<void(DynGeometry& overlay)>;
+  void SetOverlayBuilder(OverlayBuilder fn) { overlay_ = std::move(fn); }
+
+  // Builds what `camera` sees into `pass` (visibility, batches, dynamic
+  // geometry). Public for benchmarks and tests.
+  void BuildPass(const Camera& camera, CameraPass& pass);
+  // The whole frame: every enabled camera by depth, then the overlay.
+  void BuildFrame(DrawList& list);
+  const DrawList& LastFrame() const { return frame_; }
+  const RenderStats& Stats() const { return stats_; }
+
+  // Writes what the screen shows now as a PNG; false (logged) without graphics.
+  bool Screenshot(const std::string& path);
+  // Writes a PNG after this frame has been drawn (the P developer key).
+  void RequestScreenshot(const std::string& path) { pendingShots_.push_back(path); }
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+ private:
+  void SimulateParticles(float dt);
+  Engine& engine_;
+  std::vector<Renderer*> renderers_;
+  std::vector<Camera*> cameras_;
+  std::vector<Light*> lights_;
+  std::vector<ParticleSystem*> particles_;
+  std::vector<BlobShadow*> shadows_;
+  std::vector<Outline*> outlines_;
+  std::unique_ptr<GraphicsBackend> backend_;
+  OverlayBuilder overlay_;
+  DrawList frame_;
+  RenderStats stats_;
+  std::vector<std::string> pendingShots_;
+  struct SortItem {
+    uint64_t key;
+    uint32_t index;
+  };
+  std::vector<SortItem> sortScratch_;
+  std::vector<InstanceData> instanceScratch_;
+  struct BatchInfo {
+    const Mesh* mesh;
+    const Texture* texture;
+    ShaderKind shader;
+    BlendMode blend;
+    bool doubleSided;
+    float distance;
+  };
+  std::vector<BatchInfo> infoScratch_;
+};
+
+// Screenshots for game code (the P key): the PNG is written after the frame is drawn.
+struct ScreenCapture {
+  static void CaptureScreenshot(const std::string& path);
+};
+
+}  // namespace mf
