@@ -7,7 +7,7 @@
 namespace mf::nav_detail {
 
 struct BuildSettings {
-  float cellSize = 0.25f, cellHeight = 0.2f;
+  float cellSize = 0.3f, cellHeight = 0.2f;
   float agentRadius = 0.5f, agentHeight = 2.f, agentMaxClimb = 0.4f, agentMaxSlope = 45.f;
 };
 

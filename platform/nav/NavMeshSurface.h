@@ -29,7 +29,7 @@ class NavMeshSurface final : public Behaviour {
   float agentHeight = 2.0f;     // metres of head room
   float agentMaxClimb = 0.4f;   // metres of step
   float agentMaxSlope = 45.f;   // degrees
-  float cellSize = 0.25f;       // metres; smaller is finer and slower (cost grows with 1 / cellSize²)
+  float cellSize = 0.3f;        // metres; smaller is finer and slower (cost grows with 1 / cellSize²)
   float cellHeight = 0.2f;      // metres
   int maxAgents = 128;          // crowd capacity of this surface
   int layerMask = -1;           // object layers that count as geometry (bit per layer)

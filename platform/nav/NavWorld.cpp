@@ -60,6 +60,7 @@ struct AgentRec {
   SurfaceRec* surface = nullptr;  // where it is seated; null while waiting
   int index = -1;                 // crowd index on that surface
   uint64_t stamp = 0;             // transform stamp after our last write
+  Vector3 written{0};             // the position we wrote then
   bool hasDestination = false;
   Vector3 destination{0};
   uint64_t triedVersion = 0, triedStamp = 0;  // last failed seating attempt
@@ -71,7 +72,7 @@ using namespace nav_detail;
 
 namespace {
 
-constexpr int kAvoidanceQuality = 1;  // index of the obstacle-avoidance preset agents use
+constexpr int kAvoidanceQuality = 0;  // index of the obstacle-avoidance preset agents use
 const float kSeatExtents[3] = {2.f, 3.f, 2.f};
 const float kDestinationExtents[3] = {5.f, 10.f, 5.f};
 
@@ -86,7 +87,7 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
   p.height = std::max(a.height, 0.01f);
   p.maxAcceleration = std::max(a.acceleration(), 0.f);
   p.maxSpeed = std::max(a.speed(), 0.f);
-  p.collisionQueryRange = p.radius * 12.f;
+  p.collisionQueryRange = p.radius * 8.f;
   p.pathOptimizationRange = p.radius * 30.f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                   DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
@@ -446,7 +447,11 @@ struct NavWorld::Impl {
     const dtCrowdAgent* ag = a.surface->crowd->getAgent(a.index);
     Transform& t = *a.agent->transform();
     Vector3 p(ag->npos[0], ag->npos[1] + a.agent->baseOffset, ag->npos[2]);
-    if (p != t.position()) t.position(p);
+    // Unmoved since our last write: compare with what we wrote instead of
+    // asking the transform (which would rebuild its world matrix).
+    bool same = t.ChangeStamp() == a.stamp ? p == a.written : p == t.position();
+    if (!same) t.position(p);
+    a.written = p;
     if (a.agent->updateRotation && dt > 0) {
       Vector3 v(ag->vel[0], 0, ag->vel[2]);
       if (glm::dot(v, v) > 0.01f) {
