@@ -12,6 +12,8 @@
 namespace mf {
 class GameObject;
 class ParticleSystem;
+class TextMesh;
+class Transform;
 }  // namespace mf
 
 class ParticleManager : public mf::Behaviour {
@@ -50,14 +52,14 @@ class ParticleManager : public mf::Behaviour {
   int textListIterator_ = 0;
 };
 
-// A floating text: rises, fades and hides itself each time it is shown.
+// A floating text: each SetText starts it rising and fading from where it
+// stands; at the end it hides itself.
 class TextParticle : public mf::Behaviour {
  public:
-  mf::Ref<mf::Behaviour> txt;  // the 3D text label (a TextMesh)
-  float rise = 1.5f;           // metres risen over its life
-  float life = 0.8f;           // seconds shown
+  mf::Ref<mf::TextMesh> txt;  // the 3D text label
+  float rise = 1.5f;          // metres risen over its life
+  float life = 0.8f;          // seconds shown
 
-  void OnEnable() override;
   void SetText(const std::string& text, const mf::Color& colour);
 };
 

@@ -1,0 +1,72 @@
+#include "player/GunScript.h"
+
+#include <cmath>
+
+#include "levels/LevelController.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Transform.h"
+#include "platform/render/ParticleSystem.h"
+#include "player/PlayerController.h"
+#include "progress/GameMaster.h"
+#include "world/EnemyScript.h"
+
+using namespace mf;
+
+namespace {
+
+// The gun's upgrade level in the record (1: never upgraded).
+int UpgradeLevel(int gunNumber) {
+  if (GameController::_instance) return GameController::_instance->GetGunPowerWithNumber(gunNumber);
+  auto it = GameMaster::gunUpgrades->find(gunNumber);
+  return it == GameMaster::gunUpgrades->end() ? GunData{}.power : it->second.power;
+}
+
+int PowerAt(const GunInfo& info, int level) {
+  return static_cast<int>(std::floor(static_cast<float>(info.baseGunPower) + info.powerMultiplier * static_cast<float>(level)));
+}
+
+}  // namespace
+
+float GunScript::GetFireRate() const {
+  bool fast = LevelController::_instance && LevelController::_instance->onFireRate;
+  return fast ? infos.baseFireRate / 2 : infos.baseFireRate;
+}
+
+int GunScript::GetGunPower() const {
+  if (model == GunModel::minigun) {
+    // Six hits kill any zombie; with no target there is nothing to hurt.
+    LevelController* lc = LevelController::_instance;
+    PlayerController* player = lc ? lc->currentPlayer.Get() : nullptr;
+    EnemyScript* target = player ? player->currentEnemy.Get() : nullptr;
+    return target ? target->maxHealth / 6 : 0;
+  }
+  return PowerAt(infos, UpgradeLevel(infos.gunNumber));
+}
+
+int GunScript::GetGunNextPower() const { return PowerAt(infos, UpgradeLevel(infos.gunNumber) + 1); }
+
+int GunScript::GetMoneyAmount() const { return infos.baseMoney + infos.moneyMultiplier * UpgradeLevel(infos.gunNumber); }
+
+int GunScript::GetWeight() const {
+  switch (model) {
+    case GunModel::rifle: return 2;
+    case GunModel::colt: return 3;
+    case GunModel::shotgun: return 4;
+    case GunModel::sniper: return 2;
+    case GunModel::uzi: return 5;
+    case GunModel::rpg: return 4;
+    case GunModel::minigun: return 2;
+  }
+  return 0;
+}
+
+void RegisterGunScriptTypes() {
+  TypeRegistry::Instance()
+      .Component<GunScript>("GunScript")
+      .Field("model", &GunScript::model)
+      .Field("infos", &GunScript::infos)
+      .Field("haptic", &GunScript::haptic)
+      .Field("bulletPos", &GunScript::bulletPos)
+      .Field("fireParticle", &GunScript::fireParticle)
+      .Field("endParticle", &GunScript::endParticle);
+}
