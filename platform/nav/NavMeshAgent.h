@@ -37,7 +37,10 @@ class NavMeshAgent final : public Behaviour {
 
   Vector3 destination() const { return destination_; }
   void destination(const Vector3& d) { SetDestination(d); }
-  // Returns false (and does nothing) while disabled or when no navmesh is near the point.
+  // Returns false (and does nothing) while disabled or when the agent's surface
+  // has no point within 60 m of it. A point off the surface (another surface, a
+  // house) is replaced by the nearest point of the agent's own surface, which
+  // destination() then returns.
   bool SetDestination(const Vector3& d);
   void ResetPath();
   bool hasPath() const;

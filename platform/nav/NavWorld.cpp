@@ -75,6 +75,9 @@ namespace {
 constexpr int kAvoidanceQuality = 0;  // index of the obstacle-avoidance preset agents use
 const float kSeatExtents[3] = {2.f, 3.f, 2.f};
 const float kDestinationExtents[3] = {5.f, 10.f, 5.f};
+// A destination beyond the agent's own surface (the next road part) is taken to
+// the nearest point of that surface, as a partial path would end there.
+const float kFarDestinationExtents[3] = {60.f, 10.f, 60.f};
 
 inline float Flat(const float* a, const float* b) {
   float dx = a[0] - b[0], dz = a[2] - b[2];
@@ -395,7 +398,8 @@ struct NavWorld::Impl {
     SurfaceRec& s = *a.surface;
     dtPolyRef ref;
     float nearest[3] = {0, 0, 0};
-    if (!FindOn(s, d, kDestinationExtents, ref, nearest)) return false;
+    if (!FindOn(s, d, kDestinationExtents, ref, nearest) && !FindOn(s, d, kFarDestinationExtents, ref, nearest))
+      return false;
     if (!s.crowd->requestMoveTarget(a.index, ref, nearest)) return false;
     a.agent->destination_ = Vector3(nearest[0], nearest[1], nearest[2]);
     return true;

@@ -158,13 +158,20 @@ TEST_F(NavTest, HandMovesSlideAlongTheSurfaceAndLongJumpsWarp) {
   EXPECT_LT(p.z, 2.f - 0.4f) << "walked into the house";
   EXPECT_GT(p.x, 1.f) << "should slide along the wall";
   EXPECT_NEAR(p.y, 0, 0.25f);
-  // Off the mesh entirely: pulled back to its edge.
-  player->transform()->position({p.x, 0, -30});
+  // A return to base is a warp, not a walk through the house.
+  player->transform()->position({-8, 0, 8});
   Frames(1);
-  EXPECT_TRUE(player->isOnNavMesh() || player->transform()->position().z < -20);
-  // A return to base is a warp, not a walk.
-  player->Warp({-8, 0, 8});
+  EXPECT_TRUE(player->isOnNavMesh());
   EXPECT_LT(glm::distance(player->transform()->position(), Vector3(-8, 0, 8)), 0.3f);
+  // Put far from any navmesh: it lets go and waits where it was put...
+  player->transform()->position({0, 0, -40});
+  Frames(1);
+  EXPECT_FALSE(player->isOnNavMesh());
+  EXPECT_EQ(player->transform()->position(), Vector3(0, 0, -40));
+  // ...until it is back over one.
+  player->transform()->position({0, 0, -8});
+  Frames(1);
+  EXPECT_TRUE(player->isOnNavMesh());
 }
 
 TEST_F(NavTest, DisabledAgentIgnoresDestinationsAndWaitingAgentJoinsLater) {
@@ -198,7 +205,10 @@ TEST_F(NavTest, SurfacesAreIndependentAndRebuildKeepsAgentsGoing) {
   NavMeshAgent* c = Agent("CaveZombie", {100, 0, -3}, cave->transform());
   Frames(1);
   ASSERT_TRUE(v->isOnNavMesh() && c->isOnNavMesh());
-  EXPECT_FALSE(c->SetDestination({0, 0, 0}));  // another surface is out of reach
+  EXPECT_FALSE(c->SetDestination({0, 0, 200}));  // nowhere near its surface
+  EXPECT_TRUE(c->SetDestination({80, 0, 0}));     // on another surface: to the cave's near edge
+  EXPECT_LT(c->destination().x, 96.f);
+  EXPECT_GT(c->destination().x, 94.f);
   EXPECT_TRUE(c->SetDestination({100, 0, 3}));
   EXPECT_TRUE(v->SetDestination({5, 0, 0}));
   Frames(30);
