@@ -193,6 +193,23 @@ TEST_F(PhysicsTest, SphereRadiusChangesAtRunTime) {
   EXPECT_TRUE(capture.Contains("radius"));
 }
 
+TEST_F(PhysicsTest, FallingBodyPassesThroughATriggerWithEnterAndExit) {
+  GameObject* zone = Make("Zone", {0, 5, 0});
+  auto* box = zone->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {4, 1, 4};
+  Record(zone);
+  GameObject* ball = Make("Ball", {0, 8, 0});
+  ball->AddComponent<SphereCollider>()->radius(0.25f);
+  ball->AddComponent<Rigidbody>();
+  Step(90);
+  Log_ got = Take();
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(got.front(), "Zone:Enter:Ball");
+  EXPECT_EQ(got.back(), "Zone:Exit:Ball");
+  EXPECT_LT(ball->transform()->position().y, 3.f);  // the trigger did not stop it
+}
+
 // --- ray casts -----------------------------------------------------------------
 
 TEST_F(PhysicsTest, RayFromZeroDownHitsGroundJustBelowAndPassesTriggers) {
