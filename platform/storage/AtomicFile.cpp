@@ -79,12 +79,9 @@ WriteResult AtomicFileWriter::Commit()
     if (::rename(temp_.c_str(), target_.c_str()) != 0)
         return WriteResult::Failure("cannot replace " + target_.string() + ": " + Cause(errno));
     pending_ = false;
-    // Make the rename itself durable. Some file systems cannot sync a folder;
-    // the file is in place by now, so that is no failure.
-    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0)
-        ::fsync(dir.Get());
+    // The folder is not synced: the rename is atomic either way, so a power cut
+    // brings back the old file or the new one, both whole. Syncing the folder
+    // would only make the newest save durable, at a second device flush per save.
     return {};
 }
 

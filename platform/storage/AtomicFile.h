@@ -33,7 +33,7 @@ public:
     // Writes `bytes` to "<target>.tmp" (replacing a leftover of an earlier
     // crash), then flushes and syncs it. The target is not touched.
     WriteResult WriteTemp(std::span<const std::uint8_t> bytes);
-    // Renames the temporary file over the target and syncs the folder.
+    // Renames the temporary file over the target.
     WriteResult Commit();
     // Leaves the temporary file where it is, as a crash before the rename would.
     void Abandon() { pending_ = false; }

@@ -358,12 +358,21 @@ private:
         if (target.kind == ObjectKind::Class && target.valueType && inlineStructs) {
             if (inlineActive_[index])
                 Fail("struct " + target.classInfo->name + " contains itself");
+            // A struct met again (only graphs read from files share them) is
+            // referenced, not copied: copies of shared structs can grow without bound.
+            if (ids_[index] != 0) {
+                U8(RecordType::MemberReference);
+                I32(ids_[index]);
+                return;
+            }
             if (depth_ >= kMaxInlineDepth)
                 Fail("structs nest deeper than " + std::to_string(kMaxInlineDepth) + " levels");
             EnsureLibrary(LibraryOf(target));
+            const std::int32_t id = InlineId();
+            ids_[index] = id;
             inlineActive_[index] = true;
             ++depth_;
-            WriteClass(index, InlineId());
+            WriteClass(index, id);
             --depth_;
             inlineActive_[index] = false;
             return;

@@ -7,7 +7,8 @@
 // before the first record that needs it.
 //
 // Only objects reachable from the root are written; the ids stored in the
-// graph are ignored. A graph that cannot be written (a member value that does
+// graph are ignored. A struct referenced from several places (which only a
+// graph read from a file has) is written inline once and referenced after. A graph that cannot be written (a member value that does
 // not match its declared type, a struct that contains itself, a lone UTF-16
 // surrogate) throws NrbfError.
 

@@ -133,6 +133,24 @@ TEST(NrbfWriter, FoldsNullRunsOnlyInOneDimensionalArrays)
     EXPECT_EQ(WriteGraph(g), e.data);
 }
 
+// Only graphs read from files share a struct; copying it at every use could
+// grow the output without bound, so later uses refer to the first.
+TEST(NrbfWriter, WritesASharedStructOnce)
+{
+    Graph g;
+    const ObjectRef point = g.AddClass(Info("P", std::nullopt, {"x"}, {kInt32}), {std::int32_t{3}}, true);
+    g.root = g.AddClass(Info("R", std::nullopt, {"a", "b"}, {TypeRef::SystemClass("P"), TypeRef::SystemClass("P")}),
+                        {point, point});
+    Bytes e;
+    e.Header(1).Rec(RecordType::SystemClassWithMembersAndTypes).ClassInfo(1, "R", {"a", "b"});
+    e.Bin(BinaryType::SystemClass).Bin(BinaryType::SystemClass).Str("P").Str("P");
+    e.Rec(RecordType::SystemClassWithMembersAndTypes).ClassInfo(-2, "P", {"x"}).Bin(BinaryType::Primitive);
+    e.Prim(PrimitiveType::Int32).I32(3).Ref(-2).End();
+    EXPECT_EQ(WriteGraph(g), e.data);
+    const Graph back = ReadGraph(e.data);
+    EXPECT_EQ(*back.Root().Member("a"), *back.Root().Member("b"));
+}
+
 TEST(NrbfWriter, RefusesGraphsItCannotWrite)
 {
     {
