@@ -3,6 +3,7 @@
 // out, runs the black fades, writes the level caption, switches the village
 // and car interfaces, shows the failed panel and the new-gun notice.
 #include <memory>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -82,8 +83,10 @@ class WindowManager : public mf::Behaviour {
 
  private:
   enum class PanelKind { Station, PowerUp, LevelComplete, Armory };
-  void SlideIn(mf::Behaviour* panel, PanelKind kind);
-  void SlideOut(mf::Behaviour* panel, PanelKind kind);
+  // `what` names the authored field in log lines when the panel is missing.
+  void SlideIn(mf::Behaviour* panel, PanelKind kind, const char* what);
+  void SlideOut(mf::Behaviour* panel, PanelKind kind, const char* what);
+  static mf::Vector2 RestPosition();
 };
 
 // The in-game panel: the two gun-holder buttons.
