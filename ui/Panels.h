@@ -25,9 +25,13 @@ class GunHolderButton : public mf::Behaviour {
   mf::Ref<mf::Image> pic;
   mf::Ref<mf::Transform> holderTrans;
   mf::Ref<mf::GameObject> selectBorder;
+  mf::Ref<mf::GameObject> plus;
+  // The in-game slot display: picture, selection frame and rise.
   void SetBtn(std::shared_ptr<mf::Sprite> _img);
-  // Bound to the in-game button: equips this holder's gun.
+  // Bound to the in-game button: equips this holder's gun. OnTap is the same
+  // call under the name the content may use.
   void OnClick();
+  void OnTap() { OnClick(); }
 };
 
 class GunUpgradePanel : public mf::Behaviour {};
@@ -67,6 +71,8 @@ class LevelCompletePanel : public mf::Behaviour {
 
  private:
   int amount_ = 0;
+  // One payment per showing: a second tap while the panel slides away pays nothing.
+  bool paid_ = false;
 };
 
 void RegisterPanelTypes();
