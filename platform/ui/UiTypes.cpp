@@ -1,7 +1,6 @@
 #include "platform/ui/UiTypes.h"
 
 #include "platform/core/Engine.h"
-#include "platform/input/InputTimeline.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -23,11 +22,6 @@ void RegisterUiTypes() {
   Image::RegisterType();
   Text::RegisterType();
   Button::RegisterType();
-  InputTimeline::SetTargetLocator([](const std::string& path) -> std::optional<Vector2> {
-    Engine* e = Engine::Current();
-    if (!e) return std::nullopt;
-    return e->GetSystem<UiSystem>().CenterOf(path);
-  });
 }
 
 }  // namespace mf

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stb/stb_image.h>
+
+#include <cstdio>
+
 #include "platform/render/Material.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
@@ -55,4 +59,112 @@ TEST_F(MeshDrawTest, BoxIsDrawnWhereWorldToScreenPointSaysItIs) {
     EXPECT_TRUE(box->isVisible());
     engine->DestroyImmediate(box->gameObject());
   }
+}
+
+// _Fillpercentage 0.25 on a ring seen from above draws the quarter from +z
+// clockwise to +x and nothing of the rest.
+TEST_F(MeshDrawTest, RingFillPercentageDrawsAQuarter) {
+  Camera* cam = MakeCamera({0, 3, 0}, {0, 0, 0});
+  cam->transform()->LookAt(Vector3{0, 0, 0}, Vector3{0, 0, 1});
+  GameObject* go = engine->CreateGameObject("Ring");
+  go->transform()->localScale(Vector3(2));
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->SetMesh("ring");
+  r->sharedMaterial(Flat({0, 1, 0}));
+  r->material()->SetFloat("_Fillpercentage", 0.25f);
+  Pixels px = Frame();
+  auto onRing = [&](float degrees) {
+    float a = degrees * math::kDeg2Rad;
+    Vector3 s = cam->WorldToScreenPoint(Vector3{std::sin(a), 0, std::cos(a)} * 0.9f);  // mid-ring, scale 2
+    return Near(px.At(int(s.x), int(s.y)), {0, 1, 0});
+  };
+  for (float a : {8.f, 45.f, 82.f}) EXPECT_TRUE(onRing(a)) << a;
+  for (float a : {98.f, 135.f, 180.f, 270.f, 352.f}) EXPECT_FALSE(onRing(a)) << a;
+  r->material()->SetFloat("_Fillpercentage", 1);
+  px = Frame();
+  for (float a : {98.f, 180.f, 352.f}) EXPECT_TRUE(onRing(a)) << a;
+  r->material()->SetFloat("_Fillpercentage", 0);
+  px = Frame();
+  EXPECT_FALSE(onRing(45));
+}
+
+// A renderer's own copy changes only that renderer; the shared material
+// changes every renderer that still uses it. A texture offset scrolls.
+TEST_F(MeshDrawTest, SharedMaterialsCopiesAndTextureOffset) {
+  Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0});
+  auto shared = Flat({1, 1, 1});
+  MeshRenderer* a = AddBox(*engine, {-1.5f, 0, 0}, {1, 1, 1});
+  MeshRenderer* b = AddBox(*engine, {1.5f, 0, 0}, {1, 1, 1});
+  a->sharedMaterial(shared);
+  b->sharedMaterial(shared);
+  auto at = [&](MeshRenderer* r, const Pixels& px) {
+    Vector3 s = cam->WorldToScreenPoint(r->transform()->position() + Vector3{0, 0, -0.5f});
+    return px.At(int(s.x), int(s.y));
+  };
+  a->material()->color({1, 0, 0});
+  Pixels px = Frame();
+  EXPECT_TRUE(Near(at(a, px), {1, 0, 0}));
+  EXPECT_TRUE(Near(at(b, px), {1, 1, 1}));
+  EXPECT_NE(a->material(), b->sharedMaterial());
+  EXPECT_EQ(a->material(), a->material());  // made once
+
+  shared->SetColor("_Color", {0, 0, 1});
+  px = Frame();
+  EXPECT_TRUE(Near(at(a, px), {1, 0, 0}));
+  EXPECT_TRUE(Near(at(b, px), {0, 0, 1}));
+
+  // Stripes 8 texels of 64 high: scrolling by one stripe swaps light and dark
+  // at the middle of the face (sampled mid-stripe).
+  auto striped = b->material();
+  striped->color({1, 1, 1});
+  striped->SetTexture("_MainTex", TextureLibrary::Find("stripes"));
+  striped->SetTextureOffset("_MainTex", {0, 4.f / 64});
+  px = Frame();
+  float before = at(b, px).r;
+  striped->SetTextureOffset("_MainTex", {0, 12.f / 64});
+  px = Frame();
+  EXPECT_NEAR(std::abs(at(b, px).r - before), 0.3f, 0.06f);
+  EXPECT_EQ(striped->GetTextureOffset("_MainTex"), (Vector2{0, 12.f / 64}));
+  striped->SetTextureOffset("_MainTex", {0, 4.f / 64 + 3});  // whole turns repeat
+  px = Frame();
+  EXPECT_NEAR(at(b, px).r, before, 0.02f);
+  striped->SetTexture("_MainTex", nullptr);
+  px = Frame();
+  EXPECT_TRUE(Near(at(b, px), {1, 1, 1}));
+}
+
+// The outline shows around a renderer only while its Outline is enabled.
+TEST_F(MeshDrawTest, OutlineSwitchesPerRenderer) {
+  Camera* cam = MakeCamera({0, 0, -6}, {0, 0, 0}, {0, 0, 0});
+  MeshRenderer* box = AddBox(*engine, {0, 0, 0}, {1, 1, 1});
+  auto* outline = box->gameObject()->AddComponent<Outline>();
+  outline->color({1, 0, 1});
+  outline->width(0.15f);
+  Vector3 edge = cam->WorldToScreenPoint({0.58f, 0, -0.5f});
+  Pixels px = Frame();
+  EXPECT_TRUE(Near(px.At(int(edge.x), int(edge.y)), {1, 0, 1}));
+  outline->enabled(false);
+  px = Frame();
+  EXPECT_TRUE(Near(px.At(int(edge.x), int(edge.y)), {0, 0, 0}));
+}
+
+// --screenshot writes what the screen shows as a PNG of the screen's size.
+TEST_F(MeshDrawTest, ScreenshotWritesThePng) {
+  MakeCamera({0, 2, -6}, {0, 0, 0}, {0, 0.5f, 0});
+  AddBox(*engine, {0, 0, 0}, {1, 0, 0});
+  engine->Step(1.f / 60);
+  const std::string path = std::string(MF_BUILD_DIR) + "/test-artefacts/render/shot.png";
+  std::remove(path.c_str());
+  ASSERT_TRUE(gfx->Screenshot(path));
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
+  // Top-left pixel is the background; the centre is the red box.
+  EXPECT_NEAR(data[1], 128, 2);
+  const unsigned char* mid = data + (size_t(h / 2) * w + w / 2) * 4;
+  EXPECT_GT(mid[0], 200);
+  EXPECT_LT(mid[1], 40);
+  stbi_image_free(data);
 }
