@@ -9,11 +9,11 @@
 
 #include "levels/LevelController.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
-#include "platform/core/Random.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Graphic.h"
@@ -245,15 +245,6 @@ bool GameController::IsPointerOverUIObject() { return EventSystem::IsPointerOver
 const GunInfo& GameController::InfoOfTemplate(const TemplateRef& gun) {
   const Template* t = gun.get();
   if (!t) return kNoGunInfo;
-  struct Entry {
-    std::string name;  // a template freed and another made at its address gets read anew
-    GunInfo info;
-  };
-  static std::unordered_map<const Template*, Entry> cache;
-  auto it = cache.find(t);
-  if (it != cache.end() && it->second.name == t->name) return it->second.info;
-
-  Entry e{t->name, {}};
   const TypeInfo* gunType = TypeRegistry::Instance().Find(typeid(GunScript));
   const ComponentDesc* desc = nullptr;
   if (gunType)
@@ -262,20 +253,38 @@ const GunInfo& GameController::InfoOfTemplate(const TemplateRef& gun) {
         desc = &c;
         break;
       }
+  const nlohmann::json* authored = nullptr;
+  if (desc)
+    if (auto f = desc->fields.find("infos"); f != desc->fields.end()) authored = &*f;
+
+  // Kept per template; the authored value is compared too, so that another
+  // template made later at a freed template's address is read anew.
+  struct Entry {
+    bool hasGunScript = false;
+    nlohmann::json authored;
+    GunInfo info;
+  };
+  static std::unordered_map<const Template*, Entry> cache;
+  nlohmann::json key = authored ? *authored : nlohmann::json();
+  if (auto it = cache.find(t);
+      it != cache.end() && it->second.hasGunScript == (desc != nullptr) && it->second.authored == key)
+    return it->second.info;
+
+  Entry e{desc != nullptr, key, {}};
   if (!desc) {
     Log::ErrorF(t->file, ": template \"", t->name, "\" has no GunScript on its root; its gun stats are the defaults");
-  } else if (auto f = desc->fields.find("infos"); f != desc->fields.end()) {
+  } else if (authored) {
     ReadContext ctx;
     ctx.path = desc->jsonPath + "/infos";
     ctx.findTemplate = [](std::string_view n) { return Assets::FindTemplate(n); };
     try {
-      FieldCodec<GunInfo>::Read(e.info, *f, ctx);
+      FieldCodec<GunInfo>::Read(e.info, *authored, ctx);
     } catch (const ContentError& err) {
       Log::ErrorF(t->file, ": ", err.path(), ": ", err.reason());
       e.info = GunInfo{};
     }
   }
-  auto& slot = cache[t];
+  Entry& slot = cache[t];
   slot = std::move(e);
   return slot.info;
 }

@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "levels/LevelController.h"
+#include "platform/app/OffscreenGraphics.h"
+#include "platform/app/Registration.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Instantiate.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Graphic.h"
+#include "player/GunScript.h"
+#include "player/PlayerController.h"
+#include "progress/Enums.h"
+#include "progress/GameController.h"
+#include "progress/GameMaster.h"
+#include "ui/Panels.h"
+#include "ui/WindowManager.h"
+
+using namespace mf;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The stub player controller reports each guide request with this line.
+constexpr const char* kGuideLine = "guide to (-4, 0, -4)";
+
+int Count(const LogCapture& log, std::string_view fragment) {
+  int n = 0;
+  for (auto& l : log.Lines()) n += l.find(fragment) != std::string::npos;
+  return n;
+}
+
+class GameControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterPlatformTypes();
+    RegisterGameEnums();
+    RegisterGameControllerTypes();
+    RegisterGunScriptTypes();
+    GameMaster::ResetRecord();
+    for (int g = 0; g <= 9; ++g) (*GameMaster::gunUpgrades)[g] = GunData{};
+    engine = std::make_unique<Engine>(EngineConfig{.seed = 1234});
+    gc = engine->CreateGameObject("GameController")->AddComponent<GameController>();
+  }
+  void TearDown() override {
+    engine.reset();
+    LevelController::_instance = nullptr;
+    WindowManager::_instance = nullptr;
+    GameMaster::ResetRecord();
+  }
+
+  // A gun template whose root GunScript carries these authored stats.
+  TemplateRef Gun(const std::string& name, nlohmann::json infos) {
+    Template& t = templates.emplace_back();
+    t.name = name;
+    t.file = name + ".json";
+    t.root.name = name;
+    ComponentDesc d;
+    d.type = TypeRegistry::Instance().Find("GunScript");
+    d.fields = {{"infos", std::move(infos)}};
+    d.jsonPath = "/components/0";
+    t.root.components.push_back(std::move(d));
+    TemplateRef r;
+    r.name = name;
+    r.ptr = &t;
+    return r;
+  }
+  TemplateRef Plain(const std::string& name) {
+    Template& t = templates.emplace_back();
+    t.name = t.root.name = name;
+    TemplateRef r;
+    r.name = name;
+    r.ptr = &t;
+    return r;
+  }
+  // A level controller that never runs its own lifecycle, with a player.
+  PlayerController* MakeLevelWithPlayer() {
+    GameObject* lcObj = engine->CreateGameObject("LevelController");
+    lcObj->SetActive(false);
+    LevelController::_instance = lcObj->AddComponent<LevelController>();
+    auto* player = engine->CreateGameObject("Player")->AddComponent<PlayerController>();
+    LevelController::_instance->currentPlayer = player;
+    return player;
+  }
+  // A window manager with an in-game panel of two holder buttons and a notice.
+  struct Ui {
+    GunHolderButton* holders[2];
+    Image* pics[2];
+    NotifpanelScript* notif;
+    Image* notifImg;
+  };
+  Ui MakeUi() {
+    Ui ui{};
+    GameObject* wmObj = engine->CreateGameObject("WindowManager");
+    auto* wm = wmObj->AddComponent<WindowManager>();
+    auto* panel = engine->CreateGameObject("InGame", wmObj->transform())->AddComponent<InGameScript>();
+    for (int i = 0; i < 2; ++i) {
+      GameObject* b = engine->CreateGameObject("Holder" + std::to_string(i), panel->transform());
+      ui.holders[i] = b->AddComponent<GunHolderButton>();
+      ui.holders[i]->holderNum = i;
+      ui.pics[i] = engine->CreateGameObject("Pic", b->transform())->AddComponent<Image>();
+      ui.holders[i]->pic = ui.pics[i];
+      panel->gunHolders.emplace_back(ui.holders[i]);
+    }
+    GameObject* n = engine->CreateGameObject("Notif", wmObj->transform());
+    ui.notif = n->AddComponent<NotifpanelScript>();
+    ui.notifImg = engine->CreateGameObject("Img", n->transform())->AddComponent<Image>();
+    ui.notif->gunImg = ui.notifImg;
+    n->SetActive(false);
+    wm->inGamePanel = panel;
+    wm->notif = ui.notif;
+    return ui;
+  }
+  static std::string SpriteName(const Image* img) {
+    auto s = img->sprite();
+    return s ? s->name : "";
+  }
+
+  std::unique_ptr<Engine> engine;
+  GameController* gc = nullptr;
+  std::deque<Template> templates;
+};
+
+// --- stat formulas -------------------------------------------------------------------
+
+TEST_F(GameControllerTest, HealthTankAndFuelGoalFormulas) {
+  struct Case {
+    int healthLevel, capLevel, adder, health, tank;
+  } cases[] = {
+      {1, 1, 0, 100, 100},
+      {1, 1, 1, 103, 104},
+      {5, 1, 0, 112, 100},
+      {5, 1, 1, 115, 104},
+      {10, 7, 0, 127, 124},
+  };
+  for (const Case& c : cases) {
+    GameMaster::healthLevel = c.healthLevel;
+    GameMaster::capLevel = c.capLevel;
+    EXPECT_EQ(gc->GetMaxHealth(c.adder), c.health) << "healthLevel " << c.healthLevel << " + " << c.adder;
+    EXPECT_EQ(gc->GetPlayerMaxFuel(c.adder), c.tank) << "capLevel " << c.capLevel << " + " << c.adder;
+  }
+  const std::map<int, int> goals = {{1, 300}, {2, 1000}, {3, 700}, {4, 1000}, {5, 1000}, {11, 1000}};
+  for (auto [level, goal] : goals) {
+    GameMaster::level = level;
+    EXPECT_EQ(gc->GetCarMaxFuel(), goal) << "level " << level;
+  }
+}
+
+// --- money ---------------------------------------------------------------------------
+
+TEST_F(GameControllerTest, SpendMoneyPaysOnlyWhatIsHeldAndRefreshesTheLabels) {
+  auto* label = engine->CreateGameObject("Money")->AddComponent<Text>();
+  gc->moneyTxts.emplace_back(label);
+
+  GameMaster::money = 400;
+  EXPECT_TRUE(gc->SpendMoney(400));
+  EXPECT_EQ(GameMaster::money, 0);
+  EXPECT_EQ(label->text(), "0");
+
+  GameMaster::money = 399;
+  label->text("untouched");
+  EXPECT_FALSE(gc->SpendMoney(400));
+  EXPECT_EQ(GameMaster::money, 399);
+  EXPECT_EQ(label->text(), "untouched");
+
+  GameMaster::money = 0;
+  gc->AddMoney(123456);
+  EXPECT_EQ(label->text(), "123K");
+}
+
+TEST_F(GameControllerTest, AddMoneySaturatesInsteadOfWrappingNegative) {
+  GameMaster::level = 2;
+  GameMaster::money = std::numeric_limits<int32_t>::max() - 10;
+  gc->AddMoney(1000);
+  EXPECT_EQ(GameMaster::money, std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(GameControllerTest, LevelOneGuideShowsAbove200UntilGunZeroIsUpgraded) {
+  MakeLevelWithPlayer();
+  LogCapture log;
+  GameMaster::level = 1;
+  GameMaster::money = 150;
+
+  struct Step {
+    int gain;
+    bool upgradeFirst;
+    int guides;  // guide requests so far
+  } steps[] = {
+      {40, false, 0},  // 190
+      {10, false, 0},  // 200: not above
+      {1, false, 1},   // 201: the first gain above 200
+      {5, false, 2},   // every later gain too
+      {5, true, 2},    // gun 0 upgraded: no more
+  };
+  for (const Step& s : steps) {
+    if (s.upgradeFirst) gc->UpgradeGun(0);
+    gc->AddMoney(s.gain);
+    EXPECT_EQ(Count(log, kGuideLine), s.guides) << "after +" << s.gain << " (money " << GameMaster::money << ")";
+  }
+
+  GameMaster::level = 2;
+  (*GameMaster::gunUpgrades)[0].power = 1;
+  gc->AddMoney(500);
+  EXPECT_EQ(Count(log, kGuideLine), 2) << "the guide belongs to level 1 only";
+}
+
+// --- guns ------------------------------------------------------------------------------
+
+TEST_F(GameControllerTest, GunLookupsFollowTheRecordsVariantAndReadAuthoredStats) {
+  gc->guns.resize(11);
+  gc->guns[0].gunPrefab = {Gun("rifle", {{"gunNumber", 0}, {"baseFireRate", 0.3}}),
+                           Gun("rifle_gold", {{"gunNumber", 0}, {"baseGunPower", 40}, {"gunPic", "sprite:circle"}})};
+  gc->guns[10].gunPrefab = {Gun("laser", {{"gunNumber", 10}})};
+  gc->miniGun = Gun("minigun", {{"gunNumber", 6}});
+
+  EXPECT_EQ(gc->GetGunWithNumber(0).ptr, gc->guns[0].gunPrefab[0].ptr);
+  EXPECT_FLOAT_EQ(gc->GetGunInfo(0).baseFireRate, 0.3f);
+  EXPECT_EQ(gc->GetGunInfo(0).baseGunPower, 15) << "fields left out keep their defaults";
+
+  (*GameMaster::gunUpgrades)[0].craft = 1;
+  EXPECT_EQ(gc->GetGunWithNumber(0).ptr, gc->guns[0].gunPrefab[1].ptr);
+  EXPECT_EQ(gc->GetGunInfo(0).baseGunPower, 40);
+  EXPECT_EQ(gc->GetGunInfo(0).gunPic.name, "circle");
+
+  // Gun 10 has no entry until it is the gun in hand.
+  EXPECT_FALSE(gc->GetGunWithNumber(10));
+  GameMaster::currentGunNumber = 10;
+  EXPECT_EQ(gc->GetCurrentGun().ptr, gc->guns[10].gunPrefab[0].ptr);
+  ASSERT_TRUE(GameMaster::gunUpgrades->count(10));
+  EXPECT_EQ((*GameMaster::gunUpgrades)[10], (GunData{1, 0}));
+
+  MakeLevelWithPlayer();
+  LevelController::_instance->onMiniGun = true;
+  EXPECT_EQ(gc->GetCurrentGun().ptr, gc->miniGun.ptr);
+
+  gc->UpgradeGun(10);
+  gc->UpgradeGun(10);
+  EXPECT_EQ(gc->GetGunPowerWithNumber(10), 3);
+  EXPECT_EQ(gc->GetCurrentGunPower(), 3);
+}
+
+TEST_F(GameControllerTest, BrokenCatalogueEntriesAreLoggedNotFatal) {
+  gc->guns.resize(1);
+  gc->guns[0].gunPrefab = {Plain("no_gun_script"), Gun("typo", {{"baseFireRate", "fast"}})};
+  LogCapture log;
+
+  EXPECT_EQ(gc->GetGunInfo(0).baseFireRate, 0.4f);
+  EXPECT_TRUE(log.Contains("has no GunScript")) << log.Text();
+
+  (*GameMaster::gunUpgrades)[0].craft = 1;
+  EXPECT_EQ(gc->GetGunInfo(0).baseFireRate, 0.4f);
+  EXPECT_TRUE(log.Contains("typo.json: /components/0/infos/baseFireRate: expected float")) << log.Text();
+
+  (*GameMaster::gunUpgrades)[0].craft = 5;  // no such variant
+  EXPECT_FALSE(gc->GetGunWithNumber(0));
+  EXPECT_EQ(gc->GetGunInfo(0).gunNumber, 0);
+  EXPECT_EQ(gc->GetGunInfo(7).gunNumber, 0) << "a gun outside the catalogue";
+  EXPECT_TRUE(log.Contains("no variant 5")) << log.Text();
+}
+
+TEST_F(GameControllerTest, AuthoredCatalogueIsReadThroughTheRegistry) {
+  Gun("pistol", {{"gunNumber", 1}, {"baseMoney", 250}, {"isDoubleGun", true}});
+  Template& pistol = templates.back();
+  Assets::SetTemplateLookup([&](std::string_view n) { return n == "pistol" ? &pistol : nullptr; });
+  Template scene;
+  scene.name = "controller";
+  ComponentDesc d;
+  d.type = TypeRegistry::Instance().Find("GameController");
+  d.fields = {{"guns", {{{"unlockLevel", 3}, {"gunPrefab", {"template:pistol"}}}}},
+              {"enemyPrefab", {"template:pistol"}}};
+  scene.root.components.push_back(d);
+  GameObject* go = Instantiate(scene);
+  Assets::SetTemplateLookup(nullptr);
+  ASSERT_NE(go, nullptr);
+  auto* authored = go->GetComponent<GameController>();
+  ASSERT_EQ(authored->guns.size(), 1u);
+  EXPECT_EQ(authored->guns[0].unlockLevel, 3);
+  (*GameMaster::gunUpgrades)[0].craft = 0;
+  const GunInfo& info = authored->GetGunInfo(0);
+  EXPECT_EQ(info.gunNumber, 1);
+  EXPECT_EQ(info.baseMoney, 250);
+  EXPECT_TRUE(info.isDoubleGun);
+  EXPECT_EQ(GameController::_instance, authored) << "the latest controller is the live one";
+}
+
+TEST_F(GameControllerTest, SetGunOnAnEmptyHolderChangesNothing) {
+  gc->guns.resize(4);
+  gc->guns[0].gunPrefab = {Gun("rifle", {{"gunPic", "sprite:white"}})};
+  gc->guns[3].gunPrefab = {Gun("shotgun", {{"gunNumber", 3}, {"gunPic", "sprite:circle"}})};
+  MakeLevelWithPlayer();
+  Ui ui = MakeUi();
+  *GameMaster::inHandGuns = {0, -1, -1};
+  gc->SetHolders();
+  EXPECT_EQ(SpriteName(ui.pics[0]), "white");
+  EXPECT_FALSE(ui.holders[1]->gameObject()->activeSelf()) << "holder 1 is hidden while empty";
+
+  LogCapture log;
+  ui.pics[0]->sprite(nullptr);
+  gc->SetGun(1);
+  EXPECT_EQ(GameMaster::currentGunNumber, 0);
+  EXPECT_FALSE(log.Contains("gun of holder")) << "the player was asked to equip";
+  EXPECT_EQ(SpriteName(ui.pics[0]), "") << "the holders were refreshed for nothing";
+  gc->SetGun(7);  // no such holder
+  EXPECT_EQ(GameMaster::currentGunNumber, 0);
+
+  // A second gun in hand: equipping it shows holder 1 with its picture.
+  *GameMaster::inHandGuns = {0, 3, -1};
+  gc->SetGun(1);
+  EXPECT_EQ(GameMaster::currentGunNumber, 3);
+  EXPECT_TRUE(log.Contains("gun of holder 1")) << log.Text();
+  EXPECT_TRUE(ui.holders[1]->gameObject()->activeSelf());
+  EXPECT_EQ(SpriteName(ui.pics[1]), "circle");
+  EXPECT_EQ(SpriteName(ui.pics[0]), "white");
+}
+
+// --- zombie templates ---------------------------------------------------------------------
+
+TEST_F(GameControllerTest, SimpleEnemyIsMostlyTheFirstAndSpreadsOnlyPastAThirdOfTheGoal) {
+  for (const char* n : {"z0", "z1", "z2", "z3"}) gc->enemyPrefab.push_back(Plain(n));
+  GameMaster::level = 4;  // two kinds more than the first: elements 0..2
+  const int kDraws = 2000;
+  // Fuel delivered of the goal of 1000.
+  for (int fuel : {0, 200, 350}) {
+    GameMaster::currentFuelAmount = fuel;
+    for (int i = 0; i < kDraws; ++i) ASSERT_EQ(gc->GetSimpleEnemy().name, "z0") << "fuel " << fuel;
+  }
+  GameMaster::currentFuelAmount = 400;
+  std::map<std::string, int> seen;
+  for (int i = 0; i < kDraws; ++i) ++seen[gc->GetSimpleEnemy().name];
+  EXPECT_GE(seen["z0"], kDraws * 70 / 100);
+  EXPECT_GT(seen["z1"], 0);
+  EXPECT_GT(seen["z2"], 0);
+  EXPECT_EQ(seen.count("z3"), 0u);
+  // 70 % plain draws plus a third of the rest.
+  EXPECT_NEAR(seen["z0"] / double(kDraws), 0.8, 0.03);
+
+  gc->enemyPrefab.clear();
+  LogCapture log;
+  EXPECT_FALSE(gc->GetSimpleEnemy());
+  EXPECT_TRUE(log.Contains("enemyPrefab is empty"));
+}
+
+TEST_F(GameControllerTest, BossEnemyWidensEveryThirdLevel) {
+  for (const char* n : {"b0", "b1", "b2"}) gc->bigEnemyPrefab.push_back(Plain(n));
+  struct Case {
+    int level;
+    std::set<std::string> allowed;
+  } cases[] = {{1, {"b0"}}, {2, {"b0"}}, {3, {"b0"}}, {6, {"b0", "b1"}}, {30, {"b0", "b1", "b2"}}};
+  for (const Case& c : cases) {
+    GameMaster::level = c.level;
+    std::set<std::string> seen;
+    for (int i = 0; i < 300; ++i) seen.insert(gc->GetBossEnemy().name);
+    EXPECT_EQ(seen, c.allowed) << "level " << c.level;
+  }
+}
+
+// --- new-gun notice ------------------------------------------------------------------------
+
+TEST_F(GameControllerTest, CheckNotifShowsTheFirstNewGunOfTheLevelNotInHand) {
+  gc->guns.resize(3);
+  gc->guns[0] = {1, {Gun("rifle", {{"gunPic", "sprite:white"}})}};
+  gc->guns[1] = {2, {Gun("colt", {{"gunPic", "sprite:ring"}})}};
+  gc->guns[2] = {2, {Gun("shotgun", {{"gunPic", "sprite:circle"}}), Gun("shotgun_gold", {{"gunPic", "sprite:tick"}})}};
+  Ui ui = MakeUi();
+  *GameMaster::inHandGuns = {1, -1, -1};
+
+  GameMaster::level = 1;
+  gc->guns[2].unlockLevel = 1;
+  (*GameMaster::inHandGuns)[0] = 0;
+  gc->CheckNotif();
+  EXPECT_FALSE(ui.notif->gameObject()->activeSelf()) << "never in level 1";
+
+  gc->guns[2].unlockLevel = 2;
+  *GameMaster::inHandGuns = {0, 1, -1};
+  (*GameMaster::gunUpgrades)[2].craft = 1;
+  GameMaster::level = 2;
+  gc->CheckNotif();
+  EXPECT_TRUE(ui.notif->gameObject()->activeSelf());
+  EXPECT_EQ(SpriteName(ui.notifImg), "circle") << "gun 1 is in hand; gun 2's basic picture";
+
+  ui.notif->gameObject()->SetActive(false);
+  GameMaster::level = 4;
+  gc->CheckNotif();
+  EXPECT_FALSE(ui.notif->gameObject()->activeSelf()) << "nothing unlocks at level 4";
+}
+
+// --- every frame -----------------------------------------------------------------------------
+
+class GameControllerFrames : public GameControllerTest {
+ protected:
+  void SetUp() override {
+    GameControllerTest::SetUp();
+    dir = fs::temp_directory_path() / ("mf_gc_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Application::persistentDataPath = dir.string();
+  }
+  void TearDown() override {
+    GameControllerTest::TearDown();
+    fs::remove_all(dir);
+    Application::targetFrameRate = -1;
+    Application::vSyncCount = 1;
+  }
+  void Press(KeyCode k) {
+    auto& input = engine->GetSystem<InputSystem>();
+    input.Enqueue({InputEvent::Type::KeyDown, k});
+    engine->Step(0.25f);
+    input.Enqueue({InputEvent::Type::KeyUp, k});
+    engine->Step(0.25f);
+  }
+  std::vector<std::string> Pngs() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".png") out.push_back(e.path().filename().string());
+    return out;
+  }
+  fs::path dir;
+};
+
+TEST_F(GameControllerFrames, CreationFrameRateFloorAndMoneyKey) {
+  EXPECT_EQ(Application::vSyncCount, 0);
+  Application::targetFrameRate = 30;
+  engine->Step(0.25f);
+  EXPECT_EQ(Application::targetFrameRate, 60);
+  Application::targetFrameRate = 120;
+  engine->Step(0.25f);
+  EXPECT_EQ(Application::targetFrameRate, 120);
+
+  GameMaster::level = 2;
+  Press(KeyCode::A);
+  EXPECT_EQ(GameMaster::money, 1000) << "once per key press";
+}
+
+TEST_F(GameControllerFrames, ScreenshotKeyHeadlessSaysWhyNothingIsWritten) {
+  LogCapture log;
+  Press(KeyCode::P);
+  EXPECT_TRUE(log.Contains("0.25.png: no renderer draws in this run")) << log.Text();
+  EXPECT_TRUE(Pngs().empty());
+}
+
+TEST_F(GameControllerFrames, ScreenshotKeyWritesThePngNamedByTheTime) {
+  auto gfx = OffscreenGraphics::Create(*engine, 64, 64);
+  ASSERT_NE(gfx, nullptr) << "no offscreen GL context (SDL_VIDEODRIVER=offscreen)";
+  engine->CreateGameObject("Main Camera")->AddComponent<Camera>();
+  Press(KeyCode::P);
+  EXPECT_EQ(Pngs(), std::vector<std::string>{"0.25.png"});
+  EXPECT_GT(fs::file_size(dir / "0.25.png"), 0u);
+}
+
+}  // namespace
