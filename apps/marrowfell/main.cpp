@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -11,10 +12,14 @@
 #include "platform/app/Host.h"
 #include "platform/app/Registration.h"
 #include "platform/app/StateHash.h"
+#include "platform/app/UiDump.h"
+#include "platform/content/ContentDatabase.h"
+#include "platform/content/SceneManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputTimeline.h"
+#include "progress/GameTypes.h"
 
 namespace {
 
@@ -33,6 +38,7 @@ int main(int argc, char** argv) {
   mf::HostOptions opt;
   std::string screen;
   std::string hashFile;
+  std::string assets;
   bool printHash = false;
 
   CLI::App app{"Marrowfell: steer, shoot zombies, gather fuel, drive.\n"};
@@ -46,6 +52,7 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame");
   app.add_option("--scene", opt.scene, "Scene to start with (default: the first of the build index)");
   app.add_option("--dump-ui", opt.dumpUiPath, "Write the active interface elements as JSON at the end");
+  app.add_option("--assets", assets, "Content folder (default: the game's assets)")->check(CLI::ExistingDirectory);
   app.add_flag("--print-hash", printHash, "Print a hash of the final state (determinism checks)");
   app.add_option("--hash-file", hashFile, "Write the final state hash to a file");
   CLI11_PARSE(app, argc, argv);
@@ -60,6 +67,22 @@ int main(int argc, char** argv) {
 
   mf::Engine engine(mf::EngineConfig{.seed = opt.seed});
   mf::RegisterPlatformTypes();
+  RegisterGameTypes();
+
+  // Every template and scene is checked before anything runs.
+  auto content = mf::ContentDatabase::LoadAll(assets.empty() ? mf::ContentDatabase::DefaultFolder()
+                                                              : std::filesystem::path(assets));
+  if (!content) {
+    std::fprintf(stderr, "%s\n", content.error.c_str());
+    return 1;
+  }
+  mf::InstallUiTimelineLocator();
+  auto& scenes = engine.GetSystem<mf::SceneManager>();
+  bool loaded = opt.scene.empty() ? scenes.LoadScene(0) : scenes.LoadScene(opt.scene);
+  if (!loaded) {
+    std::fprintf(stderr, "cannot start the scene \"%s\"\n", opt.scene.empty() ? "#0" : opt.scene.c_str());
+    return 1;
+  }
 
   if (!opt.inputFile.empty()) {
     try {
@@ -76,6 +99,8 @@ int main(int argc, char** argv) {
     opt.headless = true;
   }
   if (opt.headless) code = mf::RunHeadless(engine, opt);
+
+  if (!opt.dumpUiPath.empty() && !mf::DumpUi(engine, opt.dumpUiPath)) code = code ? code : 1;
 
   uint64_t hash = mf::HashState(engine);
   if (printHash) std::printf("state hash: %s\n", mf::HashToHex(hash).c_str());
