@@ -785,6 +785,9 @@ struct PhysicsWorld::Impl {
         ++i;
       }
     }
+    // Outside a frame this is the engine or a test tearing the scene down:
+    // nobody should be told anything then.
+    if (!engine.InFrame()) return;
     for (auto& x : now) Deliver(x.stays, x.gone, Event::Exit);
   }
 

@@ -13,7 +13,7 @@
 // then of the second's. A pair ended by a disable, deactivation or destroy is
 // reported only to the side that is still there. When a collider is destroyed,
 // its pending Exits are handed out before it is deleted, so the receiver still
-// gets a live collider.
+// gets a live collider (during a frame only: a teardown tells nobody).
 #include <memory>
 
 #include "platform/core/Engine.h"

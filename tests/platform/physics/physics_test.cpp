@@ -94,8 +94,8 @@ TEST_F(PhysicsTest, TriggerSequenceTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    Log_ events;  // outlives the engine
     Engine local;
-    Log_ events;
     auto mk = [&](const char* name, Transform* parent) {
       GameObject* go = local.CreateGameObject(name, parent);
       go->AddComponent<Recorder>()->log = &events;
