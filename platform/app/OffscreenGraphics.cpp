@@ -54,7 +54,10 @@ std::unique_ptr<OffscreenGraphics> OffscreenGraphics::Create(Engine& engine, int
   g->height_ = height;
   Screen::width = width;
   Screen::height = height;
-  engine.GetSystem<RenderSystem>().AttachBackend(std::move(backend));
+  auto& rs = engine.GetSystem<RenderSystem>();
+  rs.AttachBackend(std::move(backend));
+  // Nobody sees the frames: draw only when the screen is read.
+  rs.SetDrawEveryFrame(false);
   return g;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A GL context without a display (SDL's offscreen video driver, EGL pbuffer),
-// attached to an engine's renderer: a headless run draws every frame into it
-// and can write --screenshot PNGs. Tests use it to check what is drawn.
+// attached to an engine's renderer. Nothing is drawn until the screen is
+// read: a screenshot or ReadPixels draws the scene as it is at that moment
+// (so long headless runs cost no GL time). Tests use it to check what is
+// drawn. Destroy it before the engine.
 //
 //   auto gfx = OffscreenGraphics::Create(engine, 540, 960);   // nullptr: logged
 //   RunHeadless(engine, options);

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
+#include "platform/ui/MethodRegistry.h"
 
 namespace mf {
 
@@ -299,6 +300,8 @@ void RegisterAudioTypes() {
   if (done) return;
   done = true;
   AudioSource::RegisterType();
+  MethodRegistry::RegisterCall<AudioSource>("Play", [](AudioSource& s) { s.Play(); });
+  MethodRegistry::RegisterCall<AudioSource>("Stop", [](AudioSource& s) { s.Stop(); });
   Assets::SetLookup("sound", [](std::string_view n) { return AudioClips::Exists(n); });
 }
 

@@ -112,9 +112,7 @@ void RenderSystem::EndFrame() {
   SimulateParticles(Time::deltaTime);
   BuildFrame(frame_);
   stats_.drawCalls = frame_.DrawCalls();
-  if (backend_) {
-    backend_->Draw(frame_, Screen::width, Screen::height);
-  }
+  if (backend_ && drawEveryFrame_) backend_->Draw(frame_, Screen::width, Screen::height);
   auto shots = std::move(pendingShots_);
   pendingShots_.clear();
   for (auto& path : shots) Screenshot(path);
@@ -423,6 +421,11 @@ bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
   if (!backend_) return false;
   width = Screen::width;
   height = Screen::height;
+  if (!drawEveryFrame_) {
+    // Drawn on demand from the scene as it is now (particles are not advanced).
+    BuildFrame(frame_);
+    backend_->Draw(frame_, width, height);
+  }
   return backend_->ReadPixels(width, height, rgba);
 }
 

@@ -60,6 +60,9 @@ class RenderSystem : public EngineSystem {
   void AttachBackend(std::unique_ptr<GraphicsBackend> backend);
   std::unique_ptr<GraphicsBackend> DetachBackend();
   bool HasGraphics() const { return backend_ != nullptr; }
+  // Off: frames are drawn only when the screen is read (screenshots,
+  // ReadPixels), as headless runs need; the window host draws every frame.
+  void SetDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
 
   // The interface adds its overlay through this (called while building).
   using OverlayBuilder = std::function<void(DynGeometry& overlay)>;
@@ -89,6 +92,7 @@ class RenderSystem : public EngineSystem {
   std::vector<BlobShadow*> shadows_;
   std::vector<Outline*> outlines_;
   std::unique_ptr<GraphicsBackend> backend_;
+  bool drawEveryFrame_ = true;
   OverlayBuilder overlay_;
   DrawList frame_;
   RenderStats stats_;

@@ -173,7 +173,7 @@ void Image::RegisterType() {
       .Component<Image>("Image")
       .Base<Graphic>()
       .Field("sprite", &Image::spriteRef_)
-      .Field("type", &Image::type_)
+      .Field("imageType", &Image::type_)  // "type" names the component in content
       .Field("fillMethod", &Image::fillMethod_)
       .Field("fillAmount", &Image::fillAmount_)
       .Field("fillOrigin", &Image::fillOrigin_)

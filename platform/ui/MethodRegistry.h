@@ -13,7 +13,9 @@
 //
 // Methods take no argument or one int, float, bool or string. A name may be
 // registered for several types; a call goes to the first component of the
-// target object (in component order) whose type has it.
+// target object (in component order) whose type has it. The platform
+// registers "Play" and "Stop" for ParticleSystem (with its children) and
+// AudioSource.
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -45,6 +47,13 @@ class MethodRegistry {
                   "methods bound from content take no argument or one int, float, bool or string");
     Add(std::move(name), KindOf<Arg>(), &IsA<T>,
         [fn](Component* c, const nlohmann::json& j) { (static_cast<T*>(c)->*fn)(j.get<Arg>()); });
+  }
+
+  // A callable instead of a member function: fn(T&).
+  template <class T>
+  static void RegisterCall(std::string name, std::function<void(T&)> fn) {
+    Add(std::move(name), ArgKind::None, &IsA<T>,
+        [fn](Component* c, const nlohmann::json&) { fn(*static_cast<T*>(c)); });
   }
 
   static bool Has(std::string_view name);

@@ -1,7 +1,9 @@
 #include "platform/ui/UiTypes.h"
 
 #include "platform/core/Engine.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/ui/MethodRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -22,6 +24,8 @@ void RegisterUiTypes() {
   Image::RegisterType();
   Text::RegisterType();
   Button::RegisterType();
+  MethodRegistry::RegisterCall<ParticleSystem>("Play", [](ParticleSystem& p) { p.Play(); });
+  MethodRegistry::RegisterCall<ParticleSystem>("Stop", [](ParticleSystem& p) { p.Stop(); });
 }
 
 }  // namespace mf

@@ -140,7 +140,7 @@ Template PanelTemplate(const nlohmann::json& onClick) {
   t.root.name = "Panel";
   t.root.components.push_back(comp("RectTransform", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}},
                                                      {"anchoredPosition", {100, 100}}, {"sizeDelta", {100, 60}}}));
-  t.root.components.push_back(comp("Image", {{"sprite", "sprite:panel"}, {"type", "Sliced"}}));
+  t.root.components.push_back(comp("Image", {{"sprite", "sprite:panel"}, {"imageType", "Sliced"}}));
   t.root.components.push_back(comp("Button", {{"onClick", onClick}}));
   TemplateNode logic;
   logic.name = "Logic";
