@@ -16,7 +16,9 @@ std::unique_ptr<OffscreenGraphics> OffscreenGraphics::Create(Engine& engine, int
   }
   // Headless means no window on any display, whatever the desktop offers.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // only for this start
+  if (started != 0) {
     Log::ErrorF("offscreen graphics: SDL video does not start: ", SDL_GetError());
     return nullptr;
   }

@@ -110,7 +110,10 @@ void RenderSystem::SimulateParticles(float dt) {
 
 void RenderSystem::EndFrame() {
   SimulateParticles(Time::deltaTime);
+  // Nothing will be drawn from this list: visibility only (the null renderer).
+  geometry_ = backend_ && drawEveryFrame_;
   BuildFrame(frame_);
+  geometry_ = true;
   stats_.drawCalls = frame_.DrawCalls();
   if (backend_ && drawEveryFrame_) backend_->Draw(frame_, Screen::width, Screen::height);
   auto shots = std::move(pendingShots_);
@@ -132,7 +135,7 @@ void RenderSystem::BuildFrame(DrawList& list) {
     list.passes[i].clear = i == 0;
   }
   list.overlay.Clear();
-  if (overlay_) overlay_(list.overlay);
+  if (overlay_ && geometry_) overlay_(list.overlay);
   stats_.drawCalls = list.DrawCalls();
 }
 
@@ -310,6 +313,10 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
     pass.shadows.push_back(inst);
   }
 
+  if (!geometry_) {
+    stats_.instances += static_cast<int>(pass.instances.size());
+    return;
+  }
   // Transparent meshes and dynamic geometry, far to near.
   std::stable_sort(dyn.begin(), dyn.end(),
                    [](const TransparentItem& a, const TransparentItem& b) { return a.distance > b.distance; });

@@ -93,6 +93,7 @@ class RenderSystem : public EngineSystem {
   std::vector<Outline*> outlines_;
   std::unique_ptr<GraphicsBackend> backend_;
   bool drawEveryFrame_ = true;
+  bool geometry_ = true;  // build dynamic geometry and the overlay
   OverlayBuilder overlay_;
   DrawList frame_;
   RenderStats stats_;
