@@ -36,6 +36,11 @@ bool MethodRegistry::Accepts(const GameObject& target, std::string_view name) {
   return false;
 }
 
+namespace {
+bool Fits(MethodRegistry::ArgKind k, const nlohmann::json& a);
+const char* Describe(MethodRegistry::ArgKind k);
+}  // namespace
+
 bool MethodRegistry::Invoke(GameObject& target, std::string_view name, const nlohmann::json& argument) {
   auto it = Table().find(name);
   if (it == Table().end()) {
@@ -45,8 +50,8 @@ bool MethodRegistry::Invoke(GameObject& target, std::string_view name, const nlo
   for (auto& c : target.components())
     for (auto& e : it->second)
       if (e.isA(c.get())) {
-        if (!CheckArgument(name, argument).empty()) {
-          Log::ErrorF("click on '", target.name, "': ", CheckArgument(name, argument));
+        if (!Fits(e.arg, argument)) {
+          Log::ErrorF("click on '", target.name, "': method \"", name, "\" takes ", Describe(e.arg));
           return false;
         }
         e.invoke(c.get(), argument);
@@ -56,20 +61,37 @@ bool MethodRegistry::Invoke(GameObject& target, std::string_view name, const nlo
   return false;
 }
 
-std::string MethodRegistry::CheckArgument(std::string_view name, const nlohmann::json& a) {
-  switch (ArgumentOf(name)) {
-    case ArgKind::None:
-      return a.is_null() ? "" : "method \"" + std::string(name) + "\" takes no argument";
-    case ArgKind::Int:
-      return a.is_number_integer() ? "" : "method \"" + std::string(name) + "\" takes an int argument";
-    case ArgKind::Float:
-      return a.is_number() ? "" : "method \"" + std::string(name) + "\" takes a float argument";
-    case ArgKind::Bool:
-      return a.is_boolean() ? "" : "method \"" + std::string(name) + "\" takes a bool argument";
-    case ArgKind::String:
-      return a.is_string() ? "" : "method \"" + std::string(name) + "\" takes a string argument";
+namespace {
+bool Fits(MethodRegistry::ArgKind k, const nlohmann::json& a) {
+  using K = MethodRegistry::ArgKind;
+  switch (k) {
+    case K::None: return a.is_null();
+    case K::Int: return a.is_number_integer();
+    case K::Float: return a.is_number();
+    case K::Bool: return a.is_boolean();
+    case K::String: return a.is_string();
+  }
+  return false;
+}
+const char* Describe(MethodRegistry::ArgKind k) {
+  using K = MethodRegistry::ArgKind;
+  switch (k) {
+    case K::None: return "no argument";
+    case K::Int: return "an int argument";
+    case K::Float: return "a float argument";
+    case K::Bool: return "a bool argument";
+    case K::String: return "a string argument";
   }
   return "";
+}
+}  // namespace
+
+std::string MethodRegistry::CheckArgument(std::string_view name, const nlohmann::json& a) {
+  auto it = Table().find(name);
+  if (it == Table().end() || it->second.empty()) return "no method named \"" + std::string(name) + "\" is registered";
+  for (auto& e : it->second)
+    if (Fits(e.arg, a)) return "";
+  return "method \"" + std::string(name) + "\" takes " + Describe(it->second.front().arg);
 }
 
 }  // namespace mf

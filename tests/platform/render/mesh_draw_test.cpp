@@ -168,3 +168,41 @@ TEST_F(MeshDrawTest, ScreenshotWritesThePng) {
   EXPECT_LT(mid[1], 40);
   stbi_image_free(data);
 }
+
+// Sprites, lines and 3D text land where the camera projects them.
+TEST_F(MeshDrawTest, SpriteLineAndTextDrawWhereProjected) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  GameObject* s = engine->CreateGameObject("Sprite");
+  s->transform()->position({-2, 1.5f, 0});
+  auto* sprite = s->AddComponent<SpriteRenderer>();
+  sprite->sprite(SpriteLibrary::Find("white"));
+  sprite->color({0, 1, 0});
+  auto* line = engine->CreateGameObject("Line")->AddComponent<LineRenderer>();
+  line->SetPositions({{-3, -2, 0}, {0, -2, 0}, {3, -2, 0}});
+  line->startWidth(0.3f);
+  line->endWidth(0.3f);
+  line->startColor({1, 0, 0});
+  line->endColor({1, 0, 0});
+  GameObject* t = engine->CreateGameObject("Text");
+  t->transform()->position({2, 1.5f, 0});
+  auto* text = t->AddComponent<TextMesh>();
+  text->text("H");
+  text->fontSize(1.5f);
+
+  Pixels px = Frame();
+  auto at = [&](const Vector3& w) {
+    Vector3 p = cam->WorldToScreenPoint(w);
+    return px.At(int(p.x), int(p.y));
+  };
+  EXPECT_TRUE(Near(at({-2, 1.5f, 0}), {0, 1, 0}));
+  EXPECT_FALSE(Near(at({-2, 2.3f, 0}), {0, 1, 0}));
+  EXPECT_TRUE(Near(at({1.5f, -2, 0}), {1, 0, 0}));
+  EXPECT_TRUE(Near(at({-2.5f, -2, 0}), {1, 0, 0}));
+  EXPECT_FALSE(Near(at({1.5f, -1.6f, 0}), {1, 0, 0}));
+  // "H": white ink around its anchor (centred), none far from it.
+  Vector3 c = cam->WorldToScreenPoint({2, 1.5f, 0});
+  auto white = [](const Color& p) { return p.r > 0.8f && p.g > 0.8f && p.b > 0.8f; };
+  EXPECT_GT(px.Count(white, int(c.x) - 30, int(c.y) - 30, int(c.x) + 30, int(c.y) + 30), 100);
+  EXPECT_EQ(px.Count(white, 0, 0, int(c.x) - 40, px.height), 0);
+  EXPECT_TRUE(sprite->isVisible() && line->isVisible() && text->isVisible());
+}
