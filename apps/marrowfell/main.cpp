@@ -10,6 +10,8 @@
 
 #include "platform/app/DataFolder.h"
 #include "platform/app/Host.h"
+#include "platform/app/OffscreenGraphics.h"
+#include "platform/app/WindowHost.h"
 #include "platform/app/Registration.h"
 #include "platform/app/StateHash.h"
 #include "platform/app/UiDump.h"
@@ -65,17 +67,18 @@ int main(int argc, char** argv) {
   mf::Application::persistentDataPath = mf::ResolveDataFolder(opt.dataDir);
   if (mf::Application::persistentDataPath.empty()) return 2;
 
-  mf::Engine engine(mf::EngineConfig{.seed = opt.seed});
   mf::RegisterPlatformTypes();
   RegisterGameTypes();
 
-  // Every template and scene is checked before anything runs.
+  // Every template and scene is checked before anything runs. The content
+  // outlives the engine: objects built from it may still read it as they go.
   auto content = mf::ContentDatabase::LoadAll(assets.empty() ? mf::ContentDatabase::DefaultFolder()
                                                               : std::filesystem::path(assets));
   if (!content) {
     std::fprintf(stderr, "%s\n", content.error.c_str());
     return 1;
   }
+  mf::Engine engine(mf::EngineConfig{.seed = opt.seed});
   mf::InstallUiTimelineLocator();
   auto& scenes = engine.GetSystem<mf::SceneManager>();
   bool loaded = opt.scene.empty() ? scenes.LoadScene(0) : scenes.LoadScene(opt.scene);
@@ -94,11 +97,18 @@ int main(int argc, char** argv) {
   }
 
   int code = 0;
-  if (!opt.headless) {
-    std::fprintf(stderr, "The window host is not built yet; running headless. Pass --headless to silence this.\n");
-    opt.headless = true;
+  if (opt.headless) {
+    // A screenshot of a headless run draws offscreen; otherwise nothing is drawn at all.
+    std::unique_ptr<mf::OffscreenGraphics> gfx;
+    if (!opt.screenshotPath.empty()) {
+      gfx = mf::OffscreenGraphics::Create(engine, opt.screenWidth, opt.screenHeight);
+      if (!gfx) return 1;
+    }
+    code = mf::RunHeadless(engine, opt);
+    if (gfx && !gfx->Screenshot(opt.screenshotPath)) code = code ? code : 1;
+  } else {
+    code = mf::RunWindow(engine, opt);
   }
-  if (opt.headless) code = mf::RunHeadless(engine, opt);
 
   if (!opt.dumpUiPath.empty() && !mf::DumpUi(engine, opt.dumpUiPath)) code = code ? code : 1;
 
