@@ -33,26 +33,34 @@ struct Files {
   bool backupDamaged = false;
 };
 
-struct Case {
-  const char* name;
-  Files files;
-  std::function<void(const fs::path& dir, const LogCapture& log)> check;
-};
-
-class GameMasterStartup : public ::testing::TestWithParam<Case> {
+// A temporary data folder, a fixed clock and a fresh record.
+class DataFolderTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("mf_gm_" + std::to_string(::getpid()) + "_" + GetParam().name);
+  void Prepare(const std::string& tag) {
+    dir = fs::temp_directory_path() / ("mf_gm_" + std::to_string(::getpid()) + "_" + tag);
     fs::remove_all(dir);
     fs::create_directories(dir);
     Application::persistentDataPath = dir.string();
     DateTime::SetNowSource([] { return kNow; });
     GameMaster::ResetRecord();
   }
-  void TearDown() override {
+  void Cleanup() {
     DateTime::SetNowSource(nullptr);
     fs::remove_all(dir);
   }
+  fs::path dir;
+};
+
+struct Case {
+  const char* name;
+  Files files;
+  std::function<void(const fs::path& dir, const LogCapture& log)> check;
+};
+
+class GameMasterStartup : public ::testing::TestWithParam<Case>, protected DataFolderTest {
+ protected:
+  void SetUp() override { Prepare(GetParam().name); }
+  void TearDown() override { Cleanup(); }
   void Write(const char* name, const std::optional<PlayerData>& d, bool damaged) {
     fs::path p = dir / name;
     if (damaged) {
@@ -61,7 +69,6 @@ class GameMasterStartup : public ::testing::TestWithParam<Case> {
       ASSERT_TRUE(SavePlayerDataFile(p, *d));
     }
   }
-  fs::path dir;
 };
 
 PlayerData Read(const fs::path& p) { return LoadPlayerDataFile(p); }
@@ -162,21 +169,10 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, GameMasterStartup, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class GameMasterTest : public ::testing::Test {
+class GameMasterTest : public ::testing::Test, protected DataFolderTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("mf_gm2_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Application::persistentDataPath = dir.string();
-    DateTime::SetNowSource([] { return kNow; });
-    GameMaster::ResetRecord();
-  }
-  void TearDown() override {
-    DateTime::SetNowSource(nullptr);
-    fs::remove_all(dir);
-  }
-  fs::path dir;
+  void SetUp() override { Prepare("single"); }
+  void TearDown() override { Cleanup(); }
 };
 
 TEST_F(GameMasterTest, SnapshotsShareCollectionsAndOnlyTheSnapshotGetsTheDate) {
