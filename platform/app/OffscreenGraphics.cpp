@@ -6,6 +6,7 @@
 #include "platform/core/Screen.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/UiSystem.h"
 
 namespace mf {
 
@@ -57,6 +58,7 @@ std::unique_ptr<OffscreenGraphics> OffscreenGraphics::Create(Engine& engine, int
   Screen::width = width;
   Screen::height = height;
   auto& rs = engine.GetSystem<RenderSystem>();
+  engine.GetSystem<UiSystem>();  // made up front, not in the middle of a frame
   rs.AttachBackend(std::move(backend));
   // Nobody sees the frames: draw only when the screen is read.
   rs.SetDrawEveryFrame(false);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
@@ -13,6 +14,7 @@
 #include "platform/input/SdlInput.h"
 #include "platform/render/GlBackend.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/UiSystem.h"
 
 namespace mf {
 
@@ -85,7 +87,11 @@ int RunWindow(Engine& engine, const HostOptions& options, const FrameHook& after
     std::fprintf(stderr, "marrowfell: the renderer's shaders do not build on this GPU (see the log); run with --headless\n");
     return kNoDisplay;
   }
+  // The presentation systems exist before the first frame: one made while the
+  // engine walks its systems would disturb that walk.
   auto& render = engine.GetSystem<RenderSystem>();
+  engine.GetSystem<UiSystem>();
+  engine.GetSystem<AudioSystem>();
   render.AttachBackend(std::move(backend));
   render.SetDrawEveryFrame(true);
   // The renderer's GL objects must go while the context exists.

@@ -25,6 +25,8 @@ std::shared_ptr<Material> Renderer::sharedMaterial() const {
 }
 
 void Renderer::sharedMaterial(std::shared_ptr<Material> m) {
+  // A library material keeps its name, so copies of this object and dumps name it too.
+  materialRef_.name = m && MaterialLibrary::Find(m->name()) == m ? m->name() : "";
   shared_ = std::move(m);
   own_.reset();
 }
