@@ -58,6 +58,16 @@ void UpdateScreen(SDL_Window* w, SdlInput& input) {
 int RunWindow(Engine& engine, const HostOptions& options, const FrameHook& afterFrame) {
   SdlInput::ConfigureHints();
   const char* requested = std::getenv("SDL_VIDEODRIVER");
+#if defined(__linux__) && !defined(__ANDROID__)
+  // Probing for a display with none set makes the display libraries print
+  // their own complaints; say it once, in our words.
+  auto unset = [](const char* name) {
+    const char* v = std::getenv(name);
+    return !v || !*v;
+  };
+  if (!requested && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+    return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
   Window win;
   // SDL falls back to its offscreen driver when no display answers; that is

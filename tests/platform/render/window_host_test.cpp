@@ -97,17 +97,21 @@ TEST(WindowHostTest, RunsFramesTakesInputAndWritesTheScreenshot) {
 
 // No display: one clear line that points to --headless, and a non-zero code.
 TEST(WindowHostTest, WithoutADisplaySaysSoInOneLine) {
-  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-  ScopedEnv display("DISPLAY", nullptr);
-  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-  Engine engine;
-  HostOptions opt;
-  opt.frames = 1;
-  testing::internal::CaptureStderr();
-  int code = RunWindow(engine, opt);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(code, 0);
-  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_EQ(engine.FrameCount(), 0u);
+  // Asked for X11 by name, or left to find a display on its own.
+  for (const char* wanted : {"x11", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(wanted ? wanted : "no driver named");
+    ScopedEnv driver("SDL_VIDEODRIVER", wanted);
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    Engine engine;
+    HostOptions opt;
+    opt.frames = 1;
+    testing::internal::CaptureStderr();
+    int code = RunWindow(engine, opt);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(engine.FrameCount(), 0u);
+  }
 }
