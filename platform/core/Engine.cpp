@@ -41,9 +41,28 @@ void Engine::AddSystem(std::unique_ptr<EngineSystem> s, std::type_index type) {
   auto pos = std::find_if(systems_.begin(), systems_.end(),
                           [&](const std::unique_ptr<EngineSystem>& o) { return o->Priority() > prio; });
   systems_.insert(pos, std::move(s));
-  // Walked by index, so a system created inside a callback doesn't invalidate the walk.
+  if (systemWalks_ > 0) systemOrderStale_ = true;
+  else RebuildSystemOrder();
+}
+
+void Engine::RebuildSystemOrder() {
   order_.clear();
   for (auto& sys : systems_) order_.push_back(sys.get());
+  systemOrderStale_ = false;
+}
+
+template <class F>
+void Engine::ForEachSystem(F&& f) {
+  // Walks nest (a system's callback may deactivate an object), so the count
+  // comes down even when a callback throws.
+  struct Walk {
+    Engine& e;
+    explicit Walk(Engine& engine) : e(engine) { ++e.systemWalks_; }
+    ~Walk() {
+      if (--e.systemWalks_ == 0 && e.systemOrderStale_) e.RebuildSystemOrder();
+    }
+  } walk(*this);
+  for (EngineSystem* sys : order_) f(*sys);
 }
 
 // --- Objects -----------------------------------------------------------------
@@ -133,7 +152,7 @@ void Engine::UpdateActivation(GameObject* go, bool parentActive) {
     for (auto* b : behaviours)
       if (b->activeAndEnabled_) DisableBehaviour(b);
   }
-  for (size_t si = 0; si < order_.size(); ++si) order_[si]->OnActivationChanged(*go, now);
+  ForEachSystem([&](EngineSystem& sys) { sys.OnActivationChanged(*go, now); });
 
   std::vector<Transform*> children = go->transform_->children_;
   for (auto* c : children) UpdateActivation(c->gameObject(), go->activeInHierarchy_);
@@ -226,7 +245,7 @@ void Engine::DeleteTree(GameObject* root) {
     if (!ObjectTable::Resolve(n->HandleIndex(), n->HandleGeneration())) continue;
     if (n->activeInHierarchy_) {
       n->activeInHierarchy_ = false;
-      for (size_t si = 0; si < order_.size(); ++si) order_[si]->OnActivationChanged(*n, false);
+      ForEachSystem([&](EngineSystem& sys) { sys.OnActivationChanged(*n, false); });
     }
   }
   for (auto& r : behaviours)
@@ -243,7 +262,7 @@ void Engine::DeleteTree(GameObject* root) {
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     GameObject* n = *it;
     for (auto& c : n->components_) {
-      for (size_t si = 0; si < order_.size(); ++si) order_[si]->OnComponentDestroyed(*c);
+      ForEachSystem([&](EngineSystem& sys) { sys.OnComponentDestroyed(*c); });
       if (auto* b = c->AsBehaviour()) deadBehaviours_.insert(b);
     }
     size_t slot = n->slot_;
@@ -269,7 +288,7 @@ void Engine::DeleteComponent(GameObject* go, Component* c) {
     }
     deadBehaviours_.insert(b);
   }
-  for (size_t si = 0; si < order_.size(); ++si) order_[si]->OnComponentDestroyed(*c);
+  ForEachSystem([&](EngineSystem& sys) { sys.OnComponentDestroyed(*c); });
   auto& list = go->components_;
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->get() == c) {
@@ -392,7 +411,7 @@ void Engine::Step(float dt) {
   Time::realtimeSinceStartup += dt;
 
   // 1. input
-  for (size_t si = 0; si < order_.size(); ++si) order_[si]->BeginFrame();
+  ForEachSystem([&](EngineSystem& sys) { sys.BeginFrame(); });
 
   // 2. fixed steps
   accumulator_ += Time::deltaTime;
@@ -405,7 +424,7 @@ void Engine::Step(float dt) {
       Time::deltaTime = Time::fixedDeltaTime;
       RunPendingStarts();
       RunList(fixedList_, [](Behaviour* b) { b->FixedUpdate(); });
-      for (size_t si = 0; si < order_.size(); ++si) order_[si]->FixedStep();
+      ForEachSystem([&](EngineSystem& sys) { sys.FixedStep(); });
       Time::fixedTimeAsDouble += Time::fixedDeltaTime;
       Time::fixedTime = static_cast<float>(Time::fixedTimeAsDouble);
       Time::deltaTime = frameDelta;
@@ -435,13 +454,13 @@ void Engine::Step(float dt) {
     for (auto& d : delayedDestroys_) keep.push_back(d);
     delayedDestroys_ = std::move(keep);
   }
-  for (size_t si = 0; si < order_.size(); ++si) order_[si]->AfterUpdate();
+  ForEachSystem([&](EngineSystem& sys) { sys.AfterUpdate(); });
 
   // 5. LateUpdate, deferred destroys, render
   RunList(lateList_, [](Behaviour* b) { b->LateUpdate(); });
-  for (size_t si = 0; si < order_.size(); ++si) order_[si]->AfterLateUpdate();
+  ForEachSystem([&](EngineSystem& sys) { sys.AfterLateUpdate(); });
   FlushDestroyed();
-  for (size_t si = 0; si < order_.size(); ++si) order_[si]->EndFrame();
+  ForEachSystem([&](EngineSystem& sys) { sys.EndFrame(); });
 
   inFrame_ = false;
   for (auto* list : {&updateList_, &fixedList_, &lateList_})

@@ -118,6 +118,11 @@ class Engine {
   friend class Transform;
 
   void AddSystem(std::unique_ptr<EngineSystem> s, std::type_index type);
+  // Runs f on every system in priority order. A system created during the
+  // walk joins once no walk is running, so none runs twice or is skipped.
+  template <class F>
+  void ForEachSystem(F&& f);
+  void RebuildSystemOrder();
   void Register(GameObject* go);
   void OnComponentAttached(GameObject& go, Component* c, uint8_t callbacks);
   void UpdateActivation(GameObject* go, bool parentActive);
@@ -151,6 +156,8 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> systems_;  // sorted by priority
   std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
   std::vector<EngineSystem*> order_;
+  int systemWalks_ = 0;
+  bool systemOrderStale_ = false;
 
   uint64_t frame_ = 0;
   uint64_t nextSequence_ = 1;

@@ -203,4 +203,38 @@ TEST_F(LifecycleTest, DeactivatingAParentDisablesTheSubtreeAndReactivationRestor
   EXPECT_TRUE(child->activeInHierarchy());
 }
 
+// A system first asked for inside a phase joins from the next phase: the
+// system that asked runs once, and the newcomer, though it sorts first, is
+// not skipped or doubled.
+struct LoggingSystem : EngineSystem {
+  explicit LoggingSystem(Engine&) {}
+  virtual const char* Name() const = 0;
+  void BeginFrame() override { g_log.push_back(std::string(Name()) + ".BeginFrame"); }
+  void EndFrame() override { g_log.push_back(std::string(Name()) + ".EndFrame"); }
+};
+struct EarlySystem : LoggingSystem {
+  using LoggingSystem::LoggingSystem;
+  int Priority() const override { return -100; }
+  const char* Name() const override { return "early"; }
+};
+struct AskingSystem : LoggingSystem {
+  Engine& engine;
+  explicit AskingSystem(Engine& e) : LoggingSystem(e), engine(e) {}
+  const char* Name() const override { return "asking"; }
+  void BeginFrame() override {
+    LoggingSystem::BeginFrame();
+    engine.GetSystem<EarlySystem>();
+  }
+};
+
+TEST_F(LifecycleTest, ASystemCreatedDuringAPhaseJoinsFromTheNextPhase) {
+  engine.GetSystem<AskingSystem>();
+  engine.Step(0.001f);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"asking.BeginFrame", "early.EndFrame", "asking.EndFrame"}));
+  g_log.clear();
+  engine.Step(0.001f);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"early.BeginFrame", "asking.BeginFrame", "early.EndFrame",
+                                             "asking.EndFrame"}));
+}
+
 }  // namespace
