@@ -2,6 +2,11 @@
 
 #include <GLES3/gl3.h>
 
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -363,7 +368,30 @@ struct GlBackend::Impl {
 GlBackend::GlBackend() : impl_(std::make_unique<Impl>()) {}
 GlBackend::~GlBackend() = default;
 
+namespace {
+
+// Sanitizer builds: the GL driver keeps allocations for its lifetime and is
+// unloaded at exit, after which the leak checker sees them as ours. Keeping
+// every library loaded so far (the driver among them) to the end of the
+// process leaves those allocations reachable.
+void KeepDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+  static bool done = false;
+  if (done) return;
+  done = true;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<GlBackend> GlBackend::Create() {
+  KeepDriverLoaded();
   std::unique_ptr<GlBackend> b(new GlBackend());
   if (!b->Init()) return nullptr;
   return b;

@@ -14,11 +14,11 @@ using PanelsTest = UiScene;
 TEST_F(PanelsTest, LevelCompletePaysItsEarningsOnceAndMovesOn) {
   struct Case {
     const char* button;
-    void (LevelCompletePanel::*press)();
+    void (*press)(LevelCompletePanel&);
     int paid;
   };
-  const Case cases[] = {{"continue", &LevelCompletePanel::GoToNextLevel, 156},
-                        {"triple after the advert", &LevelCompletePanel::GetDouble, 468}};
+  const Case cases[] = {{"continue", [](LevelCompletePanel& p) { p.GoToNextLevel(); }, 156},
+                        {"triple after the advert", [](LevelCompletePanel& p) { p.GetDouble(); }, 468}};
   LogCapture log;  // the level flow has no level templates here and says so
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -35,8 +35,8 @@ TEST_F(PanelsTest, LevelCompletePaysItsEarningsOnceAndMovesOn) {
     EXPECT_EQ(complete->earningx3Txt->text(), "468");
     Run(0.25f);
 
-    (complete->*c.press)();
-    (complete->*c.press)();  // a second tap while the panel slides away
+    c.press(*complete);
+    c.press(*complete);  // a second tap while the panel slides away
     complete->GoToNextLevel();
     EXPECT_EQ(GameMaster::money, 1000 + c.paid);
     Run(0.2f);
