@@ -11,7 +11,7 @@ struct RaycastCase {
   const char* what;
   int screenW, screenH;  // pixels
   float match;           // of the 1080 x 1920 reference
-  RectSpec spec;
+  RectLayout layout;
   Rect expected;         // screen pixels, origin bottom-left
 };
 
@@ -60,7 +60,7 @@ TEST_F(RaycastTest, AnchorsPivotsAndScalerPlaceTheHitRectangle) {
     SCOPED_TRACE(c.what);
     Resize(c.screenW, c.screenH);
     GameObject* canvas = MakeCanvas(*engine, {1080, 1920}, c.match);
-    Image* img = MakeImage(*engine, canvas, "Box", c.spec, red);
+    Image* img = MakeImage(*engine, canvas, "Box", c.layout, red);
     UiSystem& ui = engine->GetSystem<UiSystem>();
 
     Rect got = img->rectTransform()->GetScreenRect();

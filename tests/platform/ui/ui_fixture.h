@@ -9,7 +9,7 @@
 
 namespace mf::test {
 
-struct RectSpec {
+struct RectLayout {
   Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
   Vector2 anchoredPosition{0, 0}, sizeDelta{100, 100};
 };
@@ -26,20 +26,20 @@ inline GameObject* MakeCanvas(Engine& e, Vector2 reference = {1080, 1920}, float
   return go;
 }
 
-inline RectTransform* MakeRect(Engine& e, GameObject* parent, const char* name, const RectSpec& spec) {
+inline RectTransform* MakeRect(Engine& e, GameObject* parent, const char* name, const RectLayout& layout) {
   GameObject* go = e.CreateGameObject(name, parent->transform());
   auto* rt = go->AddComponent<RectTransform>();
-  rt->anchorMin(spec.anchorMin);
-  rt->anchorMax(spec.anchorMax);
-  rt->pivot(spec.pivot);
-  rt->anchoredPosition(spec.anchoredPosition);
-  rt->sizeDelta(spec.sizeDelta);
+  rt->anchorMin(layout.anchorMin);
+  rt->anchorMax(layout.anchorMax);
+  rt->pivot(layout.pivot);
+  rt->anchoredPosition(layout.anchoredPosition);
+  rt->sizeDelta(layout.sizeDelta);
   return rt;
 }
 
-inline Image* MakeImage(Engine& e, GameObject* parent, const char* name, const RectSpec& spec,
+inline Image* MakeImage(Engine& e, GameObject* parent, const char* name, const RectLayout& layout,
                         const Color& c = Color::White()) {
-  RectTransform* rt = MakeRect(e, parent, name, spec);
+  RectTransform* rt = MakeRect(e, parent, name, layout);
   auto* img = rt->gameObject()->AddComponent<Image>();
   img->color(c);
   return img;
