@@ -10,6 +10,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "tests/platform/anim/humanoid_rig.h"
 
 namespace {
 
@@ -25,18 +26,7 @@ void BM_AnimatorUpdate_PerCharacter(benchmark::State& state) {
   for (int c = 0; c < kCharacters; ++c) {
     GameObject* model = engine.CreateGameObject("Model");
     model->transform()->position({static_cast<float>(c), 0, 0});
-    auto bone = [&](const char* name, Transform* parent, Vector3 at) {
-      GameObject* b = engine.CreateGameObject(name, parent);
-      b->transform()->localPosition(at);
-      return b->transform();
-    };
-    Transform* hips = bone("Hips", model->transform(), {0, 1, 0});
-    Transform* spine = bone("Spine", hips, {0, 0.2f, 0});
-    bone("Head", spine, {0, 0.5f, 0});
-    bone("ForearmL", bone("ArmL", spine, {-0.25f, 0.4f, 0}), {0, -0.3f, 0});
-    bone("ForearmR", bone("ArmR", spine, {0.25f, 0.4f, 0}), {0, -0.3f, 0});
-    bone("ShinL", bone("LegL", hips, {-0.1f, 0, 0}), {0, -0.45f, 0});
-    bone("ShinR", bone("LegR", hips, {0.1f, 0, 0}), {0, -0.45f, 0});
+    Transform* spine = mf::test::BuildHumanoidBones(engine, model);
     auto* a = model->AddComponent<Animator>();
     a->layers = {{"Base", 1, "base"}, {"Hit", 0.5f, "additive"}, {"Rifle", 1, "aim"}};
     auto* rig = model->AddComponent<AimRig>();

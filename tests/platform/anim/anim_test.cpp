@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Instantiate.h"
 #include "platform/core/Log.h"
+#include "tests/platform/anim/humanoid_rig.h"
 #include "platform/core/Reflection.h"
 
 namespace mf {
@@ -23,18 +24,7 @@ class AnimTest : public ::testing::Test {
   // The humanoid rig: bone objects under a model root, as the content builds them.
   Animator* Rig(std::vector<AnimLayer> layers = {}) {
     model = engine.CreateGameObject("Model");
-    auto bone = [&](const char* name, Transform* parent, Vector3 at) {
-      GameObject* b = engine.CreateGameObject(name, parent);
-      b->transform()->localPosition(at);
-      return b->transform();
-    };
-    Transform* hips = bone("Hips", model->transform(), {0, 1, 0});
-    Transform* spine = bone("Spine", hips, {0, 0.2f, 0});
-    bone("Head", spine, {0, 0.5f, 0});
-    bone("ForearmL", bone("ArmL", spine, {-0.25f, 0.4f, 0}), {0, -0.3f, 0});
-    bone("ForearmR", bone("ArmR", spine, {0.25f, 0.4f, 0}), {0, -0.3f, 0});
-    bone("ShinL", bone("LegL", hips, {-0.1f, 0, 0}), {0, -0.45f, 0});
-    bone("ShinR", bone("LegR", hips, {0.1f, 0, 0}), {0, -0.45f, 0});
+    test::BuildHumanoidBones(engine, model);
     auto* a = model->AddComponent<Animator>();
     a->layers = std::move(layers);
     return a;
