@@ -139,6 +139,28 @@ void RenderSystem::BuildFrame(DrawList& list) {
   stats_.drawCalls = list.DrawCalls();
 }
 
+void RenderSystem::AppendBatches(size_t first, std::vector<MeshBatch>& batches, std::vector<InstanceData>& instances) {
+  auto begin = sortScratch_.begin() + static_cast<std::ptrdiff_t>(first);
+  std::sort(begin, sortScratch_.end(), [](const SortItem& a, const SortItem& b) {
+    return a.key != b.key ? a.key < b.key : a.index < b.index;
+  });
+  for (auto it = begin; it != sortScratch_.end(); ++it) {
+    if (it == begin || it->key != (it - 1)->key) {
+      const BatchInfo& info = infoScratch_[it->index];
+      MeshBatch b;
+      b.mesh = info.mesh;
+      b.texture = info.texture;
+      b.shader = info.shader;
+      b.blend = info.blend;
+      b.doubleSided = info.doubleSided;
+      b.firstInstance = static_cast<uint32_t>(instances.size());
+      batches.push_back(b);
+    }
+    instances.push_back(instanceScratch_[it->index]);
+    ++batches.back().instanceCount;
+  }
+}
+
 void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
   pass.Clear();
   pass.view = camera.worldToCameraMatrix();
@@ -236,27 +258,8 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
   }
 
   // Opaque batches: sorted by state, one draw per run of equal keys.
-  std::sort(sortScratch_.begin(), sortScratch_.end(), [](const SortItem& a, const SortItem& b) {
-    return a.key != b.key ? a.key < b.key : a.index < b.index;
-  });
   pass.instances.reserve(instanceScratch_.size() + 64);
-  uint64_t lastKey = ~0ull;
-  for (const SortItem& it : sortScratch_) {
-    const BatchInfo& info = infoScratch_[it.index];
-    if (it.key != lastKey) {
-      MeshBatch b;
-      b.mesh = info.mesh;
-      b.texture = info.texture;
-      b.shader = info.shader;
-      b.blend = info.blend;
-      b.doubleSided = info.doubleSided;
-      b.firstInstance = static_cast<uint32_t>(pass.instances.size());
-      pass.opaque.push_back(b);
-      lastKey = it.key;
-    }
-    pass.instances.push_back(instanceScratch_[it.index]);
-    ++pass.opaque.back().instanceCount;
-  }
+  AppendBatches(0, pass.opaque, pass.instances);
 
   // Outline hulls of the mesh renderers under each enabled Outline.
   for (Outline* o : outlines_) {
@@ -276,22 +279,7 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
       infoScratch_.push_back({mesh.get(), nullptr, ShaderKind::Unlit, BlendMode::Opaque, false, 0});
       sortScratch_.push_back({uint64_t(mesh->Id()), idx});
     }
-    std::sort(sortScratch_.begin() + static_cast<long>(start), sortScratch_.end(),
-              [](const SortItem& a, const SortItem& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
-    uint64_t last = ~0ull;
-    for (size_t k = start; k < sortScratch_.size(); ++k) {
-      const SortItem& it = sortScratch_[k];
-      if (it.key != last || pass.outlines.empty()) {
-        MeshBatch b;
-        b.mesh = infoScratch_[it.index].mesh;
-        b.shader = ShaderKind::Unlit;
-        b.firstInstance = static_cast<uint32_t>(pass.instances.size());
-        pass.outlines.push_back(b);
-        last = it.key;
-      }
-      pass.instances.push_back(instanceScratch_[it.index]);
-      ++pass.outlines.back().instanceCount;
-    }
+    AppendBatches(start, pass.outlines, pass.instances);
   }
 
   // Blob shadows.

@@ -113,6 +113,9 @@ class RenderSystem : public EngineSystem {
     float distance;
   };
   std::vector<BatchInfo> infoScratch_;
+  // Sorts sortScratch_ from `first` by key and appends one batch per run of
+  // equal keys, with its instances.
+  void AppendBatches(size_t first, std::vector<MeshBatch>& batches, std::vector<InstanceData>& instances);
 };
 
 // Screenshots for game code (the P key): the PNG is written after the frame is drawn.
