@@ -12,10 +12,10 @@
 #include <Recast.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "apps/bench/side_by_side.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavWorld.h"
@@ -25,7 +25,6 @@
 namespace {
 
 using namespace mf;
-using Clock = std::chrono::steady_clock;
 
 struct BoxDef {
   Vector3 center, size;
@@ -161,25 +160,15 @@ void BM_NavBuild_Village60x80_30Buildings(benchmark::State& state) {
   std::vector<float> verts;
   std::vector<int> tris;
   for (auto& b : Village()) BoxTriangles(b, verts, tris);
-  double layerTotal = 0, bareTotal = 0;
-  int64_t n = 0;
+  bench::SideBySide timing;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    bool ok = layer.surface->BuildNavMesh();
-    auto t1 = Clock::now();
-    dtNavMesh* bare = BareBuild(verts, tris);
-    auto t2 = Clock::now();
+    bool ok = false;
+    dtNavMesh* bare = nullptr;
+    timing.Iteration(state, [&] { ok = layer.surface->BuildNavMesh(); }, [&] { bare = BareBuild(verts, tris); });
     benchmark::DoNotOptimize(ok);
     dtFreeNavMesh(bare);
-    double l = std::chrono::duration<double>(t1 - t0).count();
-    layerTotal += l;
-    bareTotal += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(l);
-    ++n;
   }
-  state.counters["layer_ms"] = layerTotal / static_cast<double>(n) * 1e3;
-  state.counters["bare_ms"] = bareTotal / static_cast<double>(n) * 1e3;
-  state.counters["ratio"] = layerTotal / bareTotal;
+  timing.Report(state);
   state.counters["polygons"] = layer.surface->PolygonCount();
 }
 BENCHMARK(BM_NavBuild_Village60x80_30Buildings)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -269,25 +258,13 @@ void BM_NavCrowdUpdate(benchmark::State& state) {
     nav.Update(dt);
     bare->update(dt, nullptr);
   }
-  double layerTotal = 0, bareTotal = 0;
-  int64_t n = 0;
+  bench::SideBySide timing;
   for (auto _ : state) {
-    if (n % 180 == 179) retarget();  // keep them walking: new goals every 3 s
-    auto t0 = Clock::now();
-    nav.Update(dt);
-    auto t1 = Clock::now();
-    bare->update(dt, nullptr);
-    auto t2 = Clock::now();
-    double l = std::chrono::duration<double>(t1 - t0).count();
-    layerTotal += l;
-    bareTotal += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(l);
-    ++n;
+    if (timing.iterations() % 180 == 179) retarget();  // keep them walking: new goals every 3 s
+    timing.Iteration(state, [&] { nav.Update(dt); }, [&] { bare->update(dt, nullptr); });
   }
   dtFreeCrowd(bare);
-  state.counters["layer_ms"] = layerTotal / static_cast<double>(n) * 1e3;
-  state.counters["bare_ms"] = bareTotal / static_cast<double>(n) * 1e3;
-  state.counters["ratio"] = layerTotal / bareTotal;
+  timing.Report(state);
 }
 BENCHMARK(BM_NavCrowdUpdate)->Arg(60)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

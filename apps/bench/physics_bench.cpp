@@ -11,11 +11,11 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "apps/bench/side_by_side.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -25,7 +25,6 @@
 namespace {
 
 using namespace mf;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kMovers = 300;
 constexpr int kTriggers = 20;
@@ -137,24 +136,12 @@ void BM_PhysicsFixedStep_300Kinematic_20Triggers(benchmark::State& state) {
     layer.Step();
     bare.Step();
   }
-  double layerTotal = 0, bareTotal = 0;
-  int64_t n = 0;
+  bench::SideBySide timing;
   for (auto _ : state) {
     layer.Move();
-    auto t0 = Clock::now();
-    layer.Step();
-    auto t1 = Clock::now();
-    bare.Step();
-    auto t2 = Clock::now();
-    double l = std::chrono::duration<double>(t1 - t0).count();
-    layerTotal += l;
-    bareTotal += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(l);
-    ++n;
+    timing.Iteration(state, [&] { layer.Step(); }, [&] { bare.Step(); });
   }
-  state.counters["layer_ms"] = layerTotal / static_cast<double>(n) * 1e3;
-  state.counters["bare_ms"] = bareTotal / static_cast<double>(n) * 1e3;
-  state.counters["ratio"] = layerTotal / bareTotal;
+  timing.Report(state);
   state.counters["events_per_step"] = static_cast<double>(layer.hits) / static_cast<double>(layer.step);
 }
 BENCHMARK(BM_PhysicsFixedStep_300Kinematic_20Triggers)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
