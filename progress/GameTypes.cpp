@@ -7,6 +7,7 @@
 #include "motion/SineRotate.h"
 #include "player/FollowCamera.h"
 #include "player/GunScript.h"
+#include "player/HealthScript.h"
 #include "player/ParticleManager.h"
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
   RegisterGameMasterTypes();
   RegisterGameControllerTypes();
   RegisterGunScriptTypes();
+  RegisterHealthScriptTypes();
   RegisterSineRotateTypes();
   RegisterPlayerTouchMovementTypes();
   RegisterPlayerControllerTypes();
