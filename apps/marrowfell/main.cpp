@@ -17,6 +17,7 @@
 #include "platform/app/UiDump.h"
 #include "platform/content/ContentDatabase.h"
 #include "platform/content/SceneManager.h"
+#include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Before anything reads an asset: every library reads its folder once.
+  if (!assets.empty()) mf::Assets::SetFolder(assets);
+
   mf::Application::persistentDataPath = mf::ResolveDataFolder(opt.dataDir);
   if (mf::Application::persistentDataPath.empty()) return 2;
 
@@ -72,8 +76,7 @@ int main(int argc, char** argv) {
 
   // Every template and scene is checked before anything runs. The content
   // outlives the engine: objects built from it may still read it as they go.
-  auto content = mf::ContentDatabase::LoadAll(assets.empty() ? mf::ContentDatabase::DefaultFolder()
-                                                              : std::filesystem::path(assets));
+  auto content = mf::ContentDatabase::LoadAll();
   if (!content) {
     std::fprintf(stderr, "%s\n", content.error.c_str());
     return 1;

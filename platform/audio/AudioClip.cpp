@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 
 namespace mf {
@@ -147,7 +148,7 @@ ClipState& State() {
   return s;
 }
 std::filesystem::path PathOf(std::string_view name) {
-  return std::filesystem::path(MF_ASSETS_DIR) / "sounds" / (std::string(name) + ".json");
+  return Assets::Folder() / "sounds" / (std::string(name) + ".json");
 }
 }  // namespace
 

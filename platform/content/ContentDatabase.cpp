@@ -1,21 +1,20 @@
 #include "platform/content/ContentDatabase.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/content/TemplateExpander.h"
 #include "platform/content/TreeRefs.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Instantiate.h"
 #include "platform/core/Reflection.h"
-
-#ifndef MF_ASSETS_DIR
-#define MF_ASSETS_DIR "assets"
-#endif
+#include "platform/render/Material.h"
 
 namespace mf {
 
@@ -28,9 +27,94 @@ using nlohmann::json;
 
 ContentDatabase* g_current = nullptr;
 
+// The parser copes with any depth, but copying or destroying a value recurses
+// once per level: refuse absurd nesting before parsing. Reported by line and
+// column, since a pointer that deep would be a line of thousands of steps.
+void CheckNesting(const ContentDatabase::Source& src) {
+  const std::string& t = src.text;
+  int depth = 0, line = 1;
+  size_t lineStart = 0;
+  auto newline = [&](size_t i) {
+    ++line;
+    lineStart = i + 1;
+  };
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    const char next = i + 1 < t.size() ? t[i + 1] : '\0';
+    if (c == '\n') {
+      newline(i);
+    } else if (c == '"') {
+      for (++i; i < t.size() && t[i] != '"'; ++i)
+        if (t[i] == '\\') ++i;
+        else if (t[i] == '\n') newline(i);
+    } else if (c == '/' && next == '/') {
+      while (i + 1 < t.size() && t[i + 1] != '\n') ++i;
+    } else if (c == '/' && next == '*') {
+      for (i += 2; i + 1 < t.size() && !(t[i] == '*' && t[i + 1] == '/'); ++i)
+        if (t[i] == '\n') newline(i);
+      ++i;
+    } else if (c == '[' || c == '{') {
+      if (++depth > ContentDatabase::kMaxJsonDepth)
+        throw ContentLoadError(src.file, "line " + std::to_string(line) + ", column " + std::to_string(i - lineStart + 1),
+                               "nested deeper than " + std::to_string(ContentDatabase::kMaxJsonDepth) + " levels");
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+}
+
+// The JSON pointer of the value being parsed, kept from the parser's events so
+// that an error the parser raises without a place (a number overflow) gets one.
+class ParsePath {
+ public:
+  bool Event(json::parse_event_t event, const json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start: {
+        std::string step = frames_.empty() ? "" : NextStep();
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+        frames_.push_back({event == json::parse_event_t::array_start, 0, {}, std::move(step)});
+        break;
+      }
+      case json::parse_event_t::key: frames_.back().key = parsed.get<std::string>(); break;
+      case json::parse_event_t::value:
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+        break;
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end: frames_.pop_back(); break;
+    }
+    return true;
+  }
+  // Where the next value goes.
+  std::string Pending() const {
+    if (frames_.empty()) return "";
+    std::string p;
+    for (auto& f : frames_) p += f.step;
+    return p + NextStep();
+  }
+
+ private:
+  std::string NextStep() const {
+    const Frame& top = frames_.back();
+    return "/" + (top.array ? std::to_string(top.count) : EscapePointer(top.key));
+  }
+
+  struct Frame {
+    bool array;
+    size_t count;     // elements begun, arrays only
+    std::string key;  // the last key, objects only
+    std::string step; // this container's step from its parent
+  };
+  std::vector<Frame> frames_;
+};
+
 json Parse(const ContentDatabase::Source& src) {
+  CheckNesting(src);
+  ParsePath where;
   try {
-    return json::parse(src.text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+    return json::parse(
+        src.text, [&](int, json::parse_event_t e, json& parsed) { return where.Event(e, parsed); },
+        /*allow_exceptions=*/true, /*ignore_comments=*/true);
   } catch (const json::parse_error& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 5: <reason>"
     std::string what = e.what();
@@ -38,6 +122,11 @@ json Parse(const ContentDatabase::Source& src) {
     size_t colon = at == std::string::npos ? std::string::npos : what.find(": ", at);
     if (colon == std::string::npos) throw ContentLoadError(src.file, "byte " + std::to_string(e.byte), what);
     throw ContentLoadError(src.file, what.substr(at + 4, colon - at - 4), what.substr(colon + 2));
+  } catch (const json::exception& e) {
+    // "[json.exception.out_of_range.406] number overflow parsing '1e400'"
+    std::string what = e.what();
+    size_t tag = what.find("] ");
+    throw ContentLoadError(src.file, where.Pending(), tag == std::string::npos ? what : what.substr(tag + 2));
   }
 }
 
@@ -107,6 +196,67 @@ void CheckTree(Engine& scratch, ExpandedTemplate& et) {
   }
 }
 
+// The libraries' reasons may open with a place of their own ("layers/0: ",
+// "\"color\": "); that becomes the JSON pointer.
+std::pair<std::string, std::string> SplitPlace(const std::string& reason) {
+  std::string pointer;
+  size_t i = 0;
+  while (i < reason.size()) {
+    size_t end = i;
+    std::string step;
+    if (reason[i] == '"') {
+      end = reason.find('"', i + 1);
+      if (end == std::string::npos) break;
+      step = reason.substr(i + 1, end - i - 1);
+      ++end;
+    } else {
+      while (end < reason.size() && (std::isalnum(static_cast<unsigned char>(reason[end])) || reason[end] == '_')) ++end;
+      if (end == i) break;
+      step = reason.substr(i, end - i);
+    }
+    pointer += "/" + EscapePointer(step);
+    if (reason.compare(end, 2, ": ") == 0) return {pointer, reason.substr(end + 2)};
+    if (end >= reason.size() || reason[end] != '/') break;
+    i = end + 1;
+  }
+  return {"", reason};
+}
+
+ContentLoadError AssetError(const std::string& file, const std::string& at, const std::string& reason) {
+  auto [place, rest] = SplitPlace(reason);
+  return ContentLoadError(file, at + place, rest);
+}
+
+// A material file holds one material, or {"materials": {name: material, ...}}.
+void CheckMaterial(const ContentDatabase::Source& src, const json& doc) {
+  auto check = [&](const std::string& name, const json& def, const std::string& at) {
+    try {
+      MaterialLibrary::Parse(name, def.dump());
+    } catch (const std::exception& e) {
+      std::string reason = e.what();
+      const std::string own = "material \"" + name + "\": ";
+      if (reason.rfind(own, 0) == 0) reason.erase(0, own.size());
+      throw AssetError(src.file, at, reason);
+    }
+  };
+  if (doc.is_object() && doc.contains("materials")) {
+    const json& all = doc["materials"];
+    if (!all.is_object())
+      throw ContentLoadError(src.file, "/materials", "expected an object of materials by name, found " + detail::JsonTypeName(all));
+    for (auto it = all.begin(); it != all.end(); ++it) check(it.key(), *it, "/materials/" + EscapePointer(it.key()));
+  } else {
+    check(fs::path(src.file).stem().string(), doc, "");
+  }
+}
+
+void CheckSound(const ContentDatabase::Source& src) {
+  try {
+    AudioClips::Synthesise(fs::path(src.file).stem().string(), src.text);
+  } catch (const std::exception& e) {
+    throw AssetError(src.file, "", e.what());
+  }
+}
+
 ContentDatabase::Source ReadText(const fs::path& file, const fs::path& root, const std::string& shownRoot) {
   std::string shown = shownRoot + "/" + file.lexically_relative(root).generic_string();
   std::ifstream in(file, std::ios::binary);
@@ -135,7 +285,7 @@ std::vector<fs::path> JsonFiles(const fs::path& dir, bool recursive) {
 
 // [SECTION] loading
 
-fs::path ContentDatabase::DefaultFolder() { return MF_ASSETS_DIR; }
+fs::path ContentDatabase::DefaultFolder() { return Assets::Folder(); }
 
 ContentDatabase::Sources ContentDatabase::ReadFolder(const fs::path& folder) {
   fs::path root = folder.lexically_normal();
@@ -149,6 +299,8 @@ ContentDatabase::Sources ContentDatabase::ReadFolder(const fs::path& folder) {
     if (f.filename() == "index.json") s.buildIndex = ReadText(f, root, shown);
     else s.scenes.push_back(ReadText(f, root, shown));
   }
+  for (auto& f : JsonFiles(root / "materials", false)) s.materials.push_back(ReadText(f, root, shown));
+  for (auto& f : JsonFiles(root / "sounds", false)) s.sounds.push_back(ReadText(f, root, shown));
   return s;
 }
 
@@ -163,6 +315,11 @@ std::unique_ptr<ContentDatabase> ContentDatabase::Load(const Sources& sources) {
   for (auto& s : sources.scenes) sceneDocs.push_back({s.file, "", Parse(s)});
   std::optional<json> index;
   if (sources.buildIndex) index = Parse(*sources.buildIndex);
+  for (auto& m : sources.materials) CheckMaterial(m, Parse(m));
+  for (auto& m : sources.sounds) {
+    Parse(m);  // syntax, nesting and numbers reported like any content file
+    CheckSound(m);
+  }
 
   std::map<std::string, const SourceDoc*> byName;
   for (auto& d : templateDocs) {
@@ -206,6 +363,8 @@ std::unique_ptr<ContentDatabase> ContentDatabase::Load(const Sources& sources) {
     const std::string& file = sources.buildIndex->file;
     if (!index->is_array())
       throw ContentLoadError(file, "", "expected a list of scene names, found " + detail::JsonTypeName(*index));
+    if (index->empty()) throw ContentLoadError(file, "", "the build index lists no scene (the first one starts the game)");
+    db->buildIndexFile_ = file;
     for (size_t i = 0; i < index->size(); ++i) {
       const json& n = (*index)[i];
       const std::string p = "/" + std::to_string(i);

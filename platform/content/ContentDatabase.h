@@ -1,11 +1,11 @@
 #pragma once
 // Every template and scene of the game, loaded and checked at start-up.
 //
-//   auto content = ContentDatabase::LoadAll();          // MF_ASSETS_DIR
+//   auto content = ContentDatabase::LoadAll();          // Assets::Folder()
 //   if (!content) { std::fprintf(stderr, "%s\n", content.error.c_str()); return 1; }
 //
 // Loading reads templates/**/*.json, scenes/*.json and scenes/index.json,
-// expands nested templates, then test-builds every template and scene root in a
+// checks materials/*.json and sounds/*.json, expands nested templates, then test-builds every template and scene root in a
 // scratch engine, so an unknown component or field, a wrong type or an
 // unresolved reference stops the load with the file, the JSON path and the
 // reason. A loaded database installs itself as the "template:" lookup; objects
@@ -51,9 +51,18 @@ class ContentDatabase {
     std::vector<Source> templates;
     std::vector<Source> scenes;
     std::optional<Source> buildIndex;
+    // Checked as their libraries read them: a broken one stops the load too.
+    std::vector<Source> materials;
+    std::vector<Source> sounds;
   };
 
-  // The game's assets folder (MF_ASSETS_DIR).
+  // Nesting limits, far above any authored content: deeper trees would only
+  // exhaust the stack of the recursive passes over them.
+  static constexpr int kMaxJsonDepth = 1024;   // brackets open at once in a file
+  static constexpr int kMaxFieldDepth = 64;    // levels inside one component field's value
+  static constexpr int kMaxObjectDepth = 256;  // object levels of a tree, and templates nesting templates
+
+  // The content folder (Assets::Folder()).
   static std::filesystem::path DefaultFolder();
   // Reads a content folder. Files are shown as "<folder name>/templates/x.json".
   // Throws ContentLoadError.
@@ -76,6 +85,7 @@ class ContentDatabase {
   const SceneAsset* FindScene(std::string_view name) const;
   const SceneAsset* SceneAt(int buildIndex) const;  // nullptr when out of range
   int sceneCountInBuildSettings() const { return static_cast<int>(buildOrder_.size()); }
+  const std::string& BuildIndexFile() const { return buildIndexFile_; }  // "" without scenes/index.json
   const std::vector<std::unique_ptr<SceneAsset>>& Scenes() const { return scenes_; }  // in file order
 
  private:
@@ -87,6 +97,7 @@ class ContentDatabase {
   std::vector<std::unique_ptr<ExpandedTemplate>> sceneRoots_;
   std::vector<std::unique_ptr<SceneAsset>> scenes_;
   std::vector<const SceneAsset*> buildOrder_;
+  std::string buildIndexFile_;
 };
 
 }  // namespace mf

@@ -27,9 +27,11 @@ const SceneAsset* SceneManager::Resolve(int buildIndex) const {
     return nullptr;
   }
   const SceneAsset* scene = content->SceneAt(buildIndex);
-  if (!scene)
-    Log::ErrorF("LoadScene: no scene with build index ", buildIndex, " (", content->sceneCountInBuildSettings(),
-                " in the build index)");
+  if (!scene) {
+    const std::string& index = content->BuildIndexFile();
+    if (index.empty()) Log::ErrorF("LoadScene: no scene with build index ", buildIndex, " (the content has no scenes/index.json)");
+    else Log::ErrorF("LoadScene: no scene with build index ", buildIndex, " (", index, " lists ", content->sceneCountInBuildSettings(), ")");
+  }
   return scene;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/content/ContentDatabase.h"
 #include "platform/content/ContentError.h"
 #include "platform/content/TreeRefs.h"
 #include "platform/core/Reflection.h"
@@ -57,6 +58,27 @@ const TypeInfo* FindComponentType(const json& name, const std::string& pointer) 
   return type;
 }
 
+constexpr int kMaxObjectDepth = ContentDatabase::kMaxObjectDepth;
+constexpr int kMaxFieldDepth = ContentDatabase::kMaxFieldDepth;
+
+// Levels of arrays and objects in a value; anything deeper than `limit` counts as limit + 1.
+int Depth(const json& j, int limit) {
+  if (!j.is_structured()) return 0;
+  if (limit <= 0) return 1;
+  int deepest = 0;
+  for (auto& e : j)
+    if ((deepest = std::max(deepest, Depth(e, limit - 1))) >= limit) break;
+  return deepest + 1;
+}
+
+// Field values are copied with every instance of their template.
+void CheckFieldDepth(const json& fields, const std::string& pointer) {
+  for (auto it = fields.begin(); it != fields.end(); ++it)
+    if (Depth(*it, kMaxFieldDepth) > kMaxFieldDepth)
+      Fail(pointer + "/" + EscapePointer(it.key()),
+           "a value nested deeper than " + std::to_string(kMaxFieldDepth) + " levels");
+}
+
 void AppendComponents(TemplateNode& node, const json& list, const std::string& pointer) {
   if (!list.is_array()) Fail(pointer, "expected a list of components, found " + detail::JsonTypeName(list));
   for (size_t i = 0; i < list.size(); ++i) {
@@ -68,6 +90,7 @@ void AppendComponents(TemplateNode& node, const json& list, const std::string& p
     ComponentDesc desc;
     desc.type = FindComponentType(*type, p);
     if (!desc.type->create) Fail(p, "component \"" + desc.type->name + "\" can't be created (abstract type)");
+    CheckFieldDepth(entry, p);
     desc.fields = entry;
     desc.fields.erase("type");
     desc.jsonPath = p;
@@ -131,6 +154,7 @@ std::string EscapePointer(const std::string& key) {
 struct TemplateExpander::Tree {
   const std::string& file;
   ExpandedTemplate& out;
+  int deepest = 1;  // object levels reached so far
 };
 
 TemplateExpander::TemplateExpander(std::map<std::string, const SourceDoc*> templates)
@@ -145,6 +169,7 @@ ExpandedTemplate& TemplateExpander::Expand(const std::string& name) {
   stack_.push_back(name);
   Tree tree{src.file, *out};
   out->tmpl.root = ExpandTree(tree, src.doc, "", name);
+  out->height = tree.deepest;
   stack_.pop_back();
   auto& slot = done_[name];
   slot = std::move(out);
@@ -164,10 +189,21 @@ std::unique_ptr<ExpandedTemplate> TemplateExpander::ExpandSceneRoot(const Source
 TemplateNode TemplateExpander::ExpandTree(Tree& tree, const json& j, const std::string& pointer,
                                           const std::string& defaultName) {
   try {
-    return ExpandNode(tree, j, pointer, "", true, defaultName);
+    ExpandIncludes(j, pointer, 1);
+    return ExpandNode(tree, j, pointer, "", 1, defaultName);
   } catch (const ContentError& e) {
     throw ContentLoadError(tree.file, e.path(), e.reason());
   }
+}
+
+// Nested templates are expanded before the walk over the tree that places
+// them, from a shallow stack: expanding each at its place would pile the depth
+// of every tree onto the one that includes it. The walk reports malformed nodes.
+void TemplateExpander::ExpandIncludes(const json& j, const std::string& pointer, int depth) {
+  if (!j.is_object() || depth > kMaxObjectDepth) return;
+  if (auto t = j.find("template"); t != j.end() && t->is_string()) Nested(t->get<std::string>(), pointer + "/template");
+  if (auto c = j.find("children"); c != j.end() && c->is_array())
+    for (size_t i = 0; i < c->size(); ++i) ExpandIncludes((*c)[i], pointer + "/children/" + std::to_string(i), depth + 1);
 }
 
 ExpandedTemplate& TemplateExpander::Nested(const std::string& name, const std::string& pointer) {
@@ -178,12 +214,19 @@ ExpandedTemplate& TemplateExpander::Nested(const std::string& name, const std::s
     Fail(pointer, "template cycle: " + chain + name);
   }
   if (!sources_.count(name)) Fail(pointer, "no template named \"" + name + "\"");
+  if (!done_.count(name) && stack_.size() >= static_cast<size_t>(kMaxObjectDepth))
+    Fail(pointer, "templates nested more than " + std::to_string(kMaxObjectDepth) + " levels deep (" + stack_.front() +
+                      " -> ... -> " + stack_.back() + " -> " + name + ")");
   return Expand(name);
 }
 
 TemplateNode TemplateExpander::ExpandNode(Tree& tree, const json& j, const std::string& pointer,
-                                          const std::string& parentPath, bool isRoot,
+                                          const std::string& parentPath, int depth,
                                           const std::string& defaultName) {
+  const bool isRoot = depth == 1;
+  if (depth > kMaxObjectDepth)
+    Fail(pointer, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+  tree.deepest = std::max(tree.deepest, depth);
   if (!j.is_object()) Fail(pointer, "expected an object node, found " + detail::JsonTypeName(j));
   auto templateKey = j.find("template");
   const bool nested = templateKey != j.end();
@@ -204,6 +247,12 @@ TemplateNode TemplateExpander::ExpandNode(Tree& tree, const json& j, const std::
     std::string templateName;
     ReadValue(templateName, *templateKey, pointer + "/template");
     ExpandedTemplate& sub = Nested(templateName, pointer + "/template");
+    const int reach = depth - 1 + sub.height;
+    if (reach > kMaxObjectDepth)
+      Fail(pointer + "/template", "template \"" + templateName + "\" placed here nests objects " +
+                                      std::to_string(reach) + " levels deep (at most " +
+                                      std::to_string(kMaxObjectDepth) + ")");
+    tree.deepest = std::max(tree.deepest, reach);
     node = sub.tmpl.root;
     if (!name.empty()) node.name = name;
     path = pathOf(node.name);
@@ -229,7 +278,7 @@ TemplateNode TemplateExpander::ExpandNode(Tree& tree, const json& j, const std::
     if (!it->is_array()) Fail(pointer + "/children", "expected a list of object nodes, found " + detail::JsonTypeName(*it));
     for (size_t i = 0; i < it->size(); ++i)
       node.children.push_back(
-          ExpandNode(tree, (*it)[i], pointer + "/children/" + std::to_string(i), path, false, ""));
+          ExpandNode(tree, (*it)[i], pointer + "/children/" + std::to_string(i), path, depth + 1, ""));
   }
   return node;
 }
@@ -271,6 +320,7 @@ void TemplateExpander::ApplyOverrides(Tree& tree, TemplateNode& instance, const 
         Fail(cp, "no " + c.key() + " component on " + (childPath.empty() ? "the root" : "\"" + childPath + "\"") +
                      " of template \"" + templateName + "\"");
       if (!c->is_object()) Fail(cp, "expected an object of " + c.key() + " fields, found " + detail::JsonTypeName(*c));
+      CheckFieldDepth(*c, cp);
       MergeFields(desc->fields, *c, desc->jsonPath, cp, tree.out.overridden);
     }
   }

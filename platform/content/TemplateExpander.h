@@ -27,6 +27,7 @@ struct IncludeSite {
 
 struct ExpandedTemplate {
   Template tmpl;
+  int height = 1;  // object levels, the root being 1
   std::vector<IncludeSite> includes;
   // Reader path of a value that an override replaced -> the override's path.
   std::map<std::string, std::string> overridden;
@@ -55,8 +56,9 @@ class TemplateExpander {
   struct Tree;
   TemplateNode ExpandTree(Tree& tree, const nlohmann::json& j, const std::string& pointer,
                           const std::string& defaultName);
+  void ExpandIncludes(const nlohmann::json& j, const std::string& pointer, int depth);
   TemplateNode ExpandNode(Tree& tree, const nlohmann::json& j, const std::string& pointer,
-                          const std::string& parentPath, bool isRoot, const std::string& defaultName);
+                          const std::string& parentPath, int depth, const std::string& defaultName);
   ExpandedTemplate& Nested(const std::string& name, const std::string& pointer);
   void ApplyOverrides(Tree& tree, TemplateNode& instance, const nlohmann::json& overrides,
                       const std::string& pointer, const std::string& templateName);

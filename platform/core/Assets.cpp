@@ -2,8 +2,16 @@
 
 #include <map>
 
+#ifndef MF_ASSETS_DIR
+#define MF_ASSETS_DIR "assets"
+#endif
+
 namespace mf {
 namespace {
+std::filesystem::path& FolderSlot() {
+  static std::filesystem::path folder = MF_ASSETS_DIR;
+  return folder;
+}
 std::map<std::string, Assets::Lookup, std::less<>>& Lookups() {
   static std::map<std::string, Assets::Lookup, std::less<>> m;
   return m;
@@ -13,6 +21,9 @@ Assets::TemplateLookup& TemplateLookupFn() {
   return f;
 }
 }  // namespace
+
+const std::filesystem::path& Assets::Folder() { return FolderSlot(); }
+void Assets::SetFolder(std::filesystem::path folder) { FolderSlot() = std::move(folder); }
 
 void Assets::SetLookup(std::string_view kind, Lookup lookup) { Lookups()[std::string(kind)] = std::move(lookup); }
 void Assets::ClearLookup(std::string_view kind) {

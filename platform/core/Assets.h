@@ -2,6 +2,7 @@
 // Named asset references as authored in content ("material:Ground"). The
 // subsystem that owns a kind of asset (renderer, audio, content) registers a
 // lookup so that content validation can tell whether a name exists.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ struct TemplateRef : AssetRefBase {
 
 class Assets {
  public:
+  // The content folder every asset kind reads from (templates, scenes,
+  // materials, sounds, sprites, textures). Set it before the first asset is
+  // used: the libraries read their folders once. Default: MF_ASSETS_DIR.
+  static const std::filesystem::path& Folder();
+  static void SetFolder(std::filesystem::path folder);
+
   using Lookup = std::function<bool(std::string_view name)>;
   // Installs the lookup for a kind; without one, every name of that kind is accepted.
   static void SetLookup(std::string_view kind, Lookup lookup);

@@ -1,6 +1,7 @@
 #include "platform/core/Reflection.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
 
@@ -19,6 +20,11 @@ std::string JsonTypeName(const nlohmann::json& j) {
     case nlohmann::json::value_t::object: return "object";
     default: return "value";
   }
+}
+float ToFloat(const nlohmann::json& j, ReadContext& c, const std::string& what) {
+  const float f = j.get<float>();
+  if (!std::isfinite(f)) c.Fail(what + j.dump() + " is out of range for a float");
+  return f;
 }
 }  // namespace detail
 
@@ -96,7 +102,7 @@ void FieldCodec<Color>::Read(Color& o, const nlohmann::json& j, ReadContext& c) 
   float v[4] = {1, 1, 1, 1};
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) c.Fail("expected a colour: element " + std::to_string(i) + " is not a number");
-    v[i] = j[i].get<float>();
+    v[i] = detail::ToFloat(j[i], c, "element " + std::to_string(i) + ": ");
   }
   o = {v[0], v[1], v[2], v[3]};
 }

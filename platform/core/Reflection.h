@@ -3,7 +3,9 @@
 // struct type, registered explicitly at start-up (no static initialisers). It
 // reads fields from content JSON (with a JSON path in every error), copies them
 // when an object is cloned, and writes them back out for dumps.
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -191,6 +193,28 @@ template <class T>
 inline constexpr bool kIsRef<Ref<T>> = true;
 }  // namespace detail
 
+namespace detail {
+// Numbers that don't fit the field are errors: a cast would silently wrap or
+// turn into infinity.
+template <class T>
+bool FitsInteger(const nlohmann::json& j) {
+  using L = std::numeric_limits<T>;
+  if (j.is_number_unsigned()) return j.get<uint64_t>() <= static_cast<uint64_t>(L::max());
+  const int64_t v = j.get<int64_t>();
+  if constexpr (std::is_signed_v<T>) return v >= static_cast<int64_t>(L::min()) && v <= static_cast<int64_t>(L::max());
+  else return v >= 0 && static_cast<uint64_t>(v) <= static_cast<uint64_t>(L::max());
+}
+template <class T>
+std::string RangeOf() {
+  using L = std::numeric_limits<T>;
+  return std::to_string(static_cast<long long>(L::min())) + ".." +
+         (std::is_signed_v<T> ? std::to_string(static_cast<long long>(L::max()))
+                              : std::to_string(static_cast<unsigned long long>(L::max())));
+}
+// A JSON number (checked by the caller) as a float field.
+float ToFloat(const nlohmann::json& j, ReadContext& c, const std::string& what);
+}  // namespace detail
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static std::string Name() { return std::is_integral_v<T> ? "int" : "float"; }
@@ -198,7 +222,14 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
     if (std::is_integral_v<T> ? !j.is_number_integer() && !j.is_number_unsigned()
                               : !j.is_number())
       c.Fail("expected " + Name() + ", found " + detail::JsonTypeName(j));
-    out = j.get<T>();
+    if constexpr (std::is_integral_v<T>) {
+      if (!detail::FitsInteger<T>(j)) c.Fail(j.dump() + " is out of range for an int (" + detail::RangeOf<T>() + ")");
+      out = j.get<T>();
+    } else if constexpr (std::is_same_v<T, float>) {
+      out = detail::ToFloat(j, c, "");
+    } else {
+      out = j.get<T>();
+    }
   }
   static void Copy(T& d, const T& s, const CloneContext&) { d = s; }
   static nlohmann::json Write(const T& v) { return v; }
@@ -232,7 +263,7 @@ void ReadFloats(float* out, const nlohmann::json& j, ReadContext& c, const char*
   if (!j.is_array() || j.size() != N) c.Fail(std::string("expected ") + name + " as an array of " + std::to_string(N) + " numbers");
   for (int i = 0; i < N; ++i) {
     if (!j[i].is_number()) c.Fail(std::string("expected ") + name + ": element " + std::to_string(i) + " is not a number");
-    out[i] = j[i].get<float>();
+    out[i] = ToFloat(j[i], c, "element " + std::to_string(i) + ": ");
   }
 }
 }  // namespace detail
@@ -273,6 +304,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void Read(E& out, const nlohmann::json& j, ReadContext& c) {
     auto* names = EnumRegistry::Find(typeid(E));
     if (j.is_number_integer()) {
+      // Only the numbers of named values: any other would be a value the code has no case for.
+      if (names && (!detail::FitsInteger<long long>(j) ||
+                    std::none_of(names->begin(), names->end(), [&](auto& n) { return n.second == j.get<long long>(); })))
+        c.Fail("no enum value " + j.dump() + " (one of: " + Known(*names) + ")");
       out = static_cast<E>(j.get<long long>());
       return;
     }
@@ -284,10 +319,13 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
           out = static_cast<E>(v);
           return;
         }
-    std::string known;
-    if (names)
-      for (auto& [n, v] : *names) known += (known.empty() ? "" : ", ") + n;
+    std::string known = names ? Known(*names) : "";
     c.Fail("unknown enum value \"" + s + "\"" + (known.empty() ? "" : " (one of: " + known + ")"));
+  }
+  static std::string Known(const std::vector<std::pair<std::string, long long>>& names) {
+    std::string known;
+    for (auto& [n, v] : names) known += (known.empty() ? "" : ", ") + n;
+    return known;
   }
   static void Copy(E& d, const E& s, const CloneContext&) { d = s; }
   static nlohmann::json Write(const E& v) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 
 namespace mf {
@@ -202,7 +203,7 @@ MaterialState& State() {
     s.loadedDefaults = true;
     AddBuiltins(s);
     std::error_code ec;
-    std::string dir = std::string(MF_ASSETS_DIR) + "/materials";
+    std::string dir = (Assets::Folder() / "materials").string();
     if (std::filesystem::is_directory(dir, ec)) MaterialLibrary::LoadDirectory(dir);
   }
   return s;

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/Assets.h"
+
 namespace mf {
 
 namespace {
@@ -137,7 +139,7 @@ void ScanAssets(SpriteState& s) {
   if (s.scanned) return;
   s.scanned = true;
   std::error_code ec;
-  std::filesystem::path dir = std::filesystem::path(MF_ASSETS_DIR) / "sprites";
+  std::filesystem::path dir = Assets::Folder() / "sprites";
   if (!std::filesystem::is_directory(dir, ec)) return;
   for (auto& e : std::filesystem::directory_iterator(dir, ec))
     if (e.path().extension() == ".png" && !s.sprites.count(e.path().stem().string()))
@@ -153,7 +155,7 @@ std::shared_ptr<Sprite> SpriteLibrary::Find(std::string_view name) {
   auto it = s.sprites.find(name);
   if (it == s.sprites.end()) return nullptr;
   if (!it->second) {
-    auto path = std::filesystem::path(MF_ASSETS_DIR) / "sprites" / (std::string(name) + ".png");
+    auto path = Assets::Folder() / "sprites" / (std::string(name) + ".png");
     auto tex = TextureLibrary::LoadPng(path.string(), "sprite:" + std::string(name));
     if (!tex) return nullptr;
     tex->repeat = false;

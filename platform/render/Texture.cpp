@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 
 namespace mf {
@@ -89,7 +90,7 @@ void ScanAssets(TextureState& s) {
   if (s.scanned) return;
   s.scanned = true;
   std::error_code ec;
-  std::filesystem::path dir = std::filesystem::path(MF_ASSETS_DIR) / "textures";
+  std::filesystem::path dir = Assets::Folder() / "textures";
   if (!std::filesystem::is_directory(dir, ec)) return;
   for (auto& e : std::filesystem::directory_iterator(dir, ec))
     if (e.path().extension() == ".png") s.textures.emplace(e.path().stem().string(), nullptr);  // loaded on use
@@ -118,7 +119,7 @@ std::shared_ptr<Texture> TextureLibrary::Find(std::string_view name) {
   if (it != s.textures.end() && it->second) return it->second;
   std::shared_ptr<Texture> t;
   if (it != s.textures.end()) {
-    auto path = std::filesystem::path(MF_ASSETS_DIR) / "textures" / (std::string(name) + ".png");
+    auto path = Assets::Folder() / "textures" / (std::string(name) + ".png");
     t = LoadPng(path.string(), std::string(name));
   } else {
     t = Procedural(name);

@@ -77,7 +77,7 @@ TEST_F(SceneManagerTest, LoadSceneReplacesTheSceneAndKeepsDontDestroyOnLoadObjec
   EXPECT_FALSE(scenes.LoadScene("nowhere"));
   EXPECT_FALSE(scenes.LoadScene(2));
   EXPECT_TRUE(log.Contains("LoadScene: no scene named \"nowhere\"")) << log.Text();
-  EXPECT_TRUE(log.Contains("LoadScene: no scene with build index 2 (2 in the build index)")) << log.Text();
+  EXPECT_TRUE(log.Contains("LoadScene: no scene with build index 2 (good/scenes/index.json lists 2)")) << log.Text();
   EXPECT_EQ(scenes.GetActiveScene().name, "menu");
 }
 
