@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "levels/CaveScript.h"
 #include "levels/LevelScript.h"
 #include "level_world.h"
 #include "motion/SineRotate.h"
@@ -9,6 +10,7 @@
 #include "player/FollowCamera.h"
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
+#include "world/CarLevelScript.h"
 #include "world/EnemyScript.h"
 
 using namespace mf;

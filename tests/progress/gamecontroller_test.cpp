@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "game/Enums.h"
 #include "levels/LevelController.h"
 #include "platform/app/OffscreenGraphics.h"
 #include "platform/app/Registration.h"
@@ -20,10 +21,11 @@
 #include "platform/ui/Graphic.h"
 #include "player/GunScript.h"
 #include "player/PlayerController.h"
-#include "progress/Enums.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
-#include "ui/Panels.h"
+#include "ui/GunHolderButton.h"
+#include "ui/InGameScript.h"
+#include "ui/NotifpanelScript.h"
 #include "ui/WindowManager.h"
 
 using namespace mf;
