@@ -1,4 +1,8 @@
+#include "ui/LevelCompletePanel.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "tests/ui/ui_scene.h"
 
@@ -7,7 +11,13 @@ using namespace mf::test;
 
 namespace {
 
-using LevelCompletePanelTest = UiScene;
+class LevelCompletePanelTest : public UiScene {
+ protected:
+  void ExpectAtRest() {
+    EXPECT_TRUE(complete->gameObject()->activeSelf());
+    EXPECT_NEAR(Pos(complete).y, 0, 1e-3);
+  }
+};
 
 // 12 kills with the record already on level 4: 12 x (4 + 9) = 156.
 TEST_F(LevelCompletePanelTest, LevelCompletePaysItsEarningsOnceAndMovesOn) {
@@ -41,6 +51,58 @@ TEST_F(LevelCompletePanelTest, LevelCompletePaysItsEarningsOnceAndMovesOn) {
     Run(0.2f);
     EXPECT_FALSE(complete->gameObject()->activeSelf());
   }
+}
+
+// Continue, then the next completion while the panel still slides away: the
+// show enables nothing, yet it is a new showing that pays once and goes on.
+TEST_F(LevelCompletePanelTest, ReshownWhileSlidingAwayItPaysOnceMoreAndGoesOn) {
+  LogCapture log;  // the level flow has no level templates here and says so
+  auto* first = Add<LevelScript>(lc->gameObject(), "FirstLevel");
+  first->enemyDieCount = 2;
+  lc->currentLevel = first;
+  GameMaster::level = 3;
+  GameMaster::money = 0;
+  lc->LevelComplete();  // on to level 4: 2 x 13
+  Run(0.25f);
+  complete->GoToNextLevel();
+  EXPECT_EQ(GameMaster::money, 26);
+  Run(0.1f);
+  ASSERT_TRUE(complete->gameObject()->activeSelf()) << "still sliding away";
+
+  auto* second = Add<LevelScript>(lc->gameObject(), "SecondLevel");
+  second->enemyDieCount = 5;
+  lc->currentLevel = second;
+  lc->LevelComplete();  // on to level 5: 5 x 14
+  EXPECT_EQ(complete->amount(), 70);
+  EXPECT_EQ(complete->earningTxt->text(), "70");
+  Run(0.25f);
+  ExpectAtRest();
+  complete->GoToNextLevel();
+  EXPECT_EQ(GameMaster::money, 96);
+  complete->GoToNextLevel();
+  EXPECT_EQ(GameMaster::money, 96) << "once per showing";
+  Run(0.2f);
+  EXPECT_FALSE(complete->gameObject()->activeSelf()) << "going on closes the panel";
+}
+
+// A record at the int32 limits (kills and level from a save) pays the most
+// money there is, and the labels say so.
+TEST_F(LevelCompletePanelTest, EarningsSaturateAtTheIntLimit) {
+  LogCapture log;
+  constexpr int kMax = std::numeric_limits<int>::max();
+  auto* played = Add<LevelScript>(lc->gameObject(), "PlayedLevel");
+  played->enemyDieCount = kMax;
+  lc->currentLevel = played;
+  GameMaster::level = kMax;
+  GameMaster::money = 5;
+  lc->LevelComplete();
+  EXPECT_EQ(GameMaster::level, kMax) << "the level number stays at the limit";
+  EXPECT_EQ(complete->amount(), kMax);
+  EXPECT_EQ(complete->earningTxt->text(), "2B");
+  EXPECT_EQ(complete->earningx3Txt->text(), "2B");
+  Run(0.25f);
+  complete->GetDouble();
+  EXPECT_EQ(GameMaster::money, kMax);
 }
 
 TEST_F(LevelCompletePanelTest, LevelCompleteWithoutALevelCountsNoKills) {
