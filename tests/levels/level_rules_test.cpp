@@ -35,7 +35,9 @@ TEST(LevelRules, EveryRuleForALevelNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     EXPECT_EQ(LevelRules::KindOf(c.level), c.kind);
-    if (c.kind == LevelKind::village) EXPECT_EQ(LevelRules::VillageIndex(c.level, 3), c.village);
+    if (c.kind == LevelKind::village) {
+      EXPECT_EQ(LevelRules::VillageIndex(c.level, 3), c.village);
+    }
     EXPECT_EQ(LevelRules::CaptionNumber(c.level), c.caption);
     EXPECT_EQ(LevelRules::HasCave(c.level), c.cave);
     EXPECT_EQ(LevelRules::ThemeIndex(c.level, 4), c.theme);
