@@ -19,7 +19,12 @@
 #include "services/VibrationManager.h"
 #include "ui/Panels.h"
 #include "ui/WindowManager.h"
+#include "player/Projectile.h"
+#include "world/Collectible.h"
 #include "world/EnemyScript.h"
+#include "world/FuelPileScript.h"
+#include "world/FuelPoint.h"
+#include "world/SpiderEnemy.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -36,6 +41,11 @@ void RegisterGameTypes() {
   RegisterPlayerControllerTypes();
   RegisterFollowCameraTypes();
   RegisterEnemyScriptTypes();
+  RegisterSpiderEnemyTypes();
+  RegisterProjectileTypes();
+  RegisterCollectibleTypes();
+  RegisterFuelPileTypes();
+  RegisterFuelPointTypes();
   RegisterParticleManagerTypes();
   RegisterLevelTypes();
   RegisterLevelControllerTypes();
