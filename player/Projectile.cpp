@@ -18,6 +18,7 @@ void Projectile::OnTriggerEnter(Collider& other) {
   if (!other.CompareTag("Player") || gameObject()->IsDestroying()) return;
   if (auto* pc = other.GetComponentInParent<PlayerController>()) pc->GetHit(power);
   Destroy(gameObject());
+  if (!hitParti) return;
   if (GameObject* fx = Instantiate(hitParti, transform()->position(), Quaternion{1, 0, 0, 0}))
     Destroy(fx, kHitEffectSeconds);
 }

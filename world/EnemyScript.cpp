@@ -242,7 +242,7 @@ void EnemyScript::Ragdolled(const Vector3& _dir, bool _addForce, float _speed) {
       float v = Random::value();
       if (i > 1 && v > 0.7f) {
         Transform* core = rigids[0] ? rigids[0]->transform() : transform();
-        if (GameObject* fx = Instantiate(bloodExplode, core)) {
+        if (GameObject* fx = bloodExplode ? Instantiate(bloodExplode, core) : nullptr) {
           fx->transform()->position(core->position());
           fx->transform()->localScale(Vector3(0.1f));
         }

@@ -27,6 +27,7 @@ void SpiderEnemy::EnemyAct() {
   if (tmpHitTimer < kShootSeconds) return;
   tmpHitTimer = 0;
   if (anim) anim->Play("attack_00");
+  if (!projectile) return;
   Transform* muzzle = shootPos ? shootPos.Get() : transform();
   if (GameObject* shot = Instantiate(projectile, muzzle->position(), muzzle->rotation())) {
     // The spit hurts the same on every level.
