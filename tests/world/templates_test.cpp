@@ -1,4 +1,5 @@
-// The game's own zombie templates, built and killed on a real ground.
+// The game's own templates of zombies, piles, the fuel point and pick-ups,
+// built on a real ground.
 #include <gtest/gtest.h>
 
 #include "platform/anim/Animation.h"
@@ -6,6 +7,11 @@
 #include "platform/nav/Navigation.h"
 #include "player/HealthScript.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+#include "world/Collectible.h"
+#include "world/FuelPileScript.h"
+#include "world/FuelPoint.h"
 #include "world/SpiderEnemy.h"
 #include "world_scene.h"
 
@@ -14,7 +20,7 @@ using namespace mf;
 namespace world_test {
 namespace {
 
-class ZombieTemplateTest : public WorldScene {
+class TemplateTest : public WorldScene {
  protected:
   void SetUp() override {
     WorldScene::SetUp();
@@ -26,7 +32,7 @@ class ZombieTemplateTest : public WorldScene {
   }
 };
 
-TEST_F(ZombieTemplateTest, EveryHumanoidFallsAsARagdollAndIsGoneThreeSecondsLater) {
+TEST_F(TemplateTest, EveryHumanoidFallsAsARagdollAndIsGoneThreeSecondsLater) {
   gun->infos.isHardGun = true;
   const char* names[] = {"Walker", "Runner", "Fatty", "Armoured", "Brute", "Giant"};
   float x = -30;
@@ -56,7 +62,7 @@ TEST_F(ZombieTemplateTest, EveryHumanoidFallsAsARagdollAndIsGoneThreeSecondsLate
   }
 }
 
-TEST_F(ZombieTemplateTest, ArmourIsWornByFuelShareAndThrownOffAtDeath) {
+TEST_F(TemplateTest, ArmourIsWornByFuelShareAndThrownOffAtDeath) {
   GameMaster::level = 3;
   GameMaster::currentFuelAmount = 700;  // the whole goal: every piece may be worn
   int worn = 0;
@@ -81,7 +87,7 @@ TEST_F(ZombieTemplateTest, ArmourIsWornByFuelShareAndThrownOffAtDeath) {
   for (auto& p : pieces) EXPECT_FALSE(p) << "gone 3 s after it flew off";
 }
 
-TEST_F(ZombieTemplateTest, SpiderSpitsTheGamesProjectileAndDiesByItsAnimation) {
+TEST_F(TemplateTest, SpiderSpitsTheGamesProjectileAndDiesByItsAnimation) {
   playerObject->transform()->position({0, 0, 6});
   GameObject* s = Instantiate(Template("Spider"), {0, 0, 0}, Quaternion{1, 0, 0, 0}, level->transform());
   auto* spider = s->GetComponent<SpiderEnemy>();
@@ -96,6 +102,54 @@ TEST_F(ZombieTemplateTest, SpiderSpitsTheGamesProjectileAndDiesByItsAnimation) {
   Ref<GameObject> corpse = s;
   StepSeconds(3.1f);
   EXPECT_FALSE(corpse);
+}
+
+TEST_F(TemplateTest, PileFillsGuardsAndFeedsTheTankAndThePointCountsDeliveries) {
+  GameMaster::level = 1;  // goal 300, one pile in this level
+  game->enemyPrefab = {Template("Walker")};
+  GameObject* p = Instantiate(Template("FuelPile"), {0, 0, 10}, Quaternion{1, 0, 0, 0}, level->transform());
+  GameObject* q = Instantiate(Template("FuelPoint"), {4, 0, -4}, Quaternion{1, 0, 0, 0}, level->transform());
+  auto* pile = p->GetComponent<FuelPileScript>();
+  auto* point = q->GetComponent<FuelPoint>();
+  ASSERT_TRUE(pile->mesh && pile->circle && pile->counterHolder && pile->fuelTxt && pile->doneParti);
+  ASSERT_TRUE(point->fuelPos && point->fuelTxt);
+  Step();
+  EXPECT_GE(pile->amount, 300);
+  EXPECT_LE(pile->amount, 349);
+  EXPECT_EQ(pile->fuelTxt->text(), std::to_string(pile->amount));
+  EXPECT_EQ(pile->zombiePool.size(), 10u);
+  EXPECT_EQ(point->fuelTxt->text(), "0/300");
+
+  int full = pile->amount;
+  playerObject->transform()->position({1, 0, 10});
+  StepSeconds(1);
+  EXPECT_LT(pile->amount, full);
+
+  player->fuelCollectAmount = 3;
+  playerObject->transform()->position({4, 0, -4});
+  StepSeconds(1);
+  EXPECT_EQ(GameMaster::currentFuelAmount, 3);
+  EXPECT_EQ(point->fuelTxt->text(), "3/300");
+}
+
+TEST_F(TemplateTest, CoinAndCanAreCollectedByTheCharactersCollector) {
+  Instantiate(Template("Collector"), playerObject->transform());
+  const struct {
+    const char* name;
+    CollectiblesEnum model;
+  } cases[] = {{"Coin", CollectiblesEnum::coin}, {"FuelCan", CollectiblesEnum::fuel}};
+  for (auto& c : cases) {
+    GameObject* drop = Instantiate(Template(c.name), level->transform());
+    auto* col = drop->GetComponent<Collectible>();
+    ASSERT_NE(col, nullptr) << c.name;
+    EXPECT_EQ(col->model, c.model);
+    ASSERT_TRUE(col->insideTransform);
+    col->JumpOut(playerObject->transform()->position());
+    Ref<GameObject> alive = drop;
+    StepSeconds(1);
+    EXPECT_FALSE(alive) << c.name << " taken";
+  }
+  EXPECT_GE(GameMaster::money, 6);
 }
 
 }  // namespace
