@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/anim/Animation.h"
 #include "platform/core/Instantiate.h"
+#include "platform/core/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 #include "platform/physics/Physics.h"
 #include "player/HealthScript.h"
 #include "world_scene.h"
@@ -160,6 +165,35 @@ TEST_F(EnemyTest, HealthBarShowsOnlyWhileHurtAndHidesASecondAfterAHit) {
   EXPECT_TRUE(bar->activeSelf());
   StepSeconds(0.2f);
   EXPECT_FALSE(bar->activeSelf());
+}
+
+TEST_F(EnemyTest, AnimatorRunsOnlyWhileSeenAndADeadBodyTurnsGrey) {
+  Screen::width = 540;
+  Screen::height = 960;
+  GameObject* cam = engine->CreateGameObject("Main Camera");
+  cam->tag = "MainCamera";
+  cam->transform()->position({0, 0, -10});
+  cam->AddComponent<Camera>();
+
+  EnemyScript* z = Zombie({0, 0, 0});
+  z->rend = engine->CreateGameObject("Body", z->transform())->AddComponent<MeshRenderer>();
+  z->anim = z->gameObject()->AddComponent<Animator>();
+  Step(2);
+  EXPECT_TRUE(z->anim->enabled());
+  z->transform()->position({0, 0, -40});  // behind the camera
+  Step(2);
+  EXPECT_FALSE(z->anim->enabled());
+  z->transform()->position({0, 0, 0});
+  Step(2);
+  EXPECT_TRUE(z->anim->enabled());
+
+  z->rend->material()->SetColor("_Color", {1, 0.5f, 0.5f, 1});
+  z->GetHit(100000, {0, 0, 1});
+  StepSeconds(1);
+  Color c = z->rend->material()->GetColor("_Color");
+  EXPECT_NEAR(c.r, 0.2f, 0.02f);
+  EXPECT_NEAR(c.g, 0.2f, 0.02f);
+  EXPECT_EQ(z->anim->CurrentState(0), "death") << "no ragdoll bodies: the death animation";
 }
 
 // --- ragdoll ------------------------------------------------------------------------
