@@ -13,6 +13,7 @@
 #include "platform/core/Time.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/tween/Tweens.h"
@@ -39,11 +40,6 @@ void Vibrate(TapticModel model) {
   if (VibrationManager::_instance) VibrationManager::_instance->Vibrate(model);
 }
 
-void Fade(Renderer* r) {
-  if (!r) return;
-  auto m = r->material();
-  m->SetColor("_Color", Color::Lerp(m->GetColor("_Color"), kDeadGrey, math::Clamp01(4 * Time::deltaTime)));
-}
 }  // namespace
 
 void EnemyScript::Awake() {
@@ -78,8 +74,7 @@ Coroutine EnemyScript::StartEnum() {
 
 void EnemyScript::Update() {
   if (IsDead()) {
-    for (auto& r : rends) Fade(r.Get());
-    Fade(rend.Get());
+    Darken();
   } else {
     if (tmpGetHitTimer > 0) {
       tmpGetHitTimer -= Time::deltaTime;
@@ -89,6 +84,28 @@ void EnemyScript::Update() {
     if (seen && anim) anim->enabled(seen->isVisible());
   }
   EnemyAct();
+}
+
+void EnemyScript::Darken() {
+  if (!fadingReady_) {
+    fadingReady_ = true;
+    std::vector<std::pair<const Material*, std::shared_ptr<Material>>> copies;
+    auto own = [&](Renderer* r) {
+      if (!r) return;
+      const Material* from = &r->ActiveMaterial();
+      auto it = std::find_if(copies.begin(), copies.end(), [&](auto& c) { return c.first == from; });
+      if (it == copies.end()) {
+        copies.emplace_back(from, std::make_shared<Material>(*from));
+        fading_.push_back(copies.back().second);
+        it = copies.end() - 1;
+      }
+      r->material(it->second);
+    };
+    for (auto& r : rends) own(r.Get());
+    own(rend.Get());
+  }
+  const float k = math::Clamp01(4 * Time::deltaTime);
+  for (auto& m : fading_) m->SetColor("_Color", Color::Lerp(m->GetColor("_Color"), kDeadGrey, k));
 }
 
 void EnemyScript::GoTo(const Vector3& _pos) {

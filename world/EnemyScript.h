@@ -3,6 +3,7 @@
 // reach, strikes at close range, takes shots, towers and the car, and dies
 // into a ragdoll. SpiderEnemy stands and spits projectiles instead.
 // Every enabling rescales health by the record's level and may put armour on.
+#include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -15,6 +16,7 @@ namespace mf {
 class Animator;
 class Collider;
 class GameObject;
+class Material;
 class MeshRenderer;
 class NavMeshAgent;
 class Outline;
@@ -79,6 +81,13 @@ class EnemyScript : public mf::Behaviour {
   // Sets the agent's destination; a missing or disabled agent ignores it.
   void GoTo(const mf::Vector3& _pos);
   void ThrowArmor(mf::GameObject* _piece);
+  void Darken();
+
+ private:
+  // The dead body's own materials, one per material its parts shared, so a
+  // corpse costs a few draw batches rather than one per part.
+  std::vector<std::shared_ptr<mf::Material>> fading_;
+  bool fadingReady_ = false;
 };
 
 void RegisterEnemyScriptTypes();

@@ -2,11 +2,14 @@
 // built on a real ground.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/anim/Animation.h"
 #include "platform/core/Instantiate.h"
 #include "platform/nav/Navigation.h"
 #include "player/HealthScript.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "world/Collectible.h"
@@ -57,6 +60,13 @@ TEST_F(TemplateTest, EveryHumanoidFallsAsARagdollAndIsGoneThreeSecondsLater) {
     ASSERT_TRUE(corpse);
     EXPECT_LT(hips->transform()->position().y, standing * 0.6f) << "the body lies down";
     EXPECT_GT(hips->transform()->position().y, -0.1f) << "and stays on the ground";
+    // Grey, and in as few materials as the living body had (few draw batches).
+    std::set<const Material*> materials;
+    for (auto& r : e->rends) {
+      materials.insert(&r->ActiveMaterial());
+      EXPECT_NEAR(r->ActiveMaterial().GetColor("_Color").r, 0.2f, 0.02f);
+    }
+    EXPECT_LE(materials.size(), 3u);
     StepSeconds(0.6f);
     EXPECT_FALSE(corpse);
   }
