@@ -162,5 +162,38 @@ TEST_F(TemplateTest, CoinAndCanAreCollectedByTheCharactersCollector) {
   EXPECT_GE(GameMaster::money, 6);
 }
 
+TEST_F(TemplateTest, WalkerChasesOverTheNavmeshStrikesAndAGuardWalksHome) {
+  GameMaster::level = 3;
+  GameObject* nav = engine->CreateGameObject("Nav", level->transform());
+  GameObject* floor = engine->CreateGameObject("Floor", nav->transform());
+  floor->transform()->position({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->size = {40, 1, 40};
+  ASSERT_TRUE(nav->AddComponent<NavMeshSurface>()->BuildNavMesh());
+  gun->infos.range = 8;
+  playerObject->transform()->position({0, 0, 0});
+
+  GameObject* z = Instantiate(Template("Walker"), {0, 0, 6}, Quaternion{1, 0, 0, 0}, level->transform());
+  auto* e = z->GetComponent<EnemyScript>();
+  Step(2);
+  ASSERT_TRUE(e->agent->enabled() && e->agent->isOnNavMesh());
+  e->SetPlayer(playerObject->transform());
+  StepSeconds(5);
+  EXPECT_LT(glm::distance(z->transform()->position(), Vector3(0, 0, 0)), 1.2f);
+  EXPECT_LT(player->health, 100) << "it reached the player and struck";
+
+  // A guard lured 9 m from home gives up and walks back.
+  GameObject* g = Instantiate(Template("Walker"), {10, 0, 10}, Quaternion{1, 0, 0, 0}, level->transform());
+  auto* guard = g->GetComponent<EnemyScript>();
+  guard->backToPos = true;
+  Step(2);
+  g->transform()->position({10, 0, 1});
+  Step();
+  guard->SetPlayer(playerObject->transform());
+  Step();
+  EXPECT_FALSE(guard->player);
+  StepSeconds(8);
+  EXPECT_LT(glm::distance(g->transform()->position(), guard->startPos), 1.0f);
+}
+
 }  // namespace
 }  // namespace world_test
