@@ -15,6 +15,7 @@
 #include "player/ParticleManager.h"
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
+#include "player/Projectile.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
 #include "services/AdvertisementManager.h"
@@ -33,7 +34,11 @@
 #include "ui/WindowQuestPointer.h"
 #include "world/CarLevelScript.h"
 #include "world/CarUIScript.h"
+#include "world/Collectible.h"
 #include "world/EnemyScript.h"
+#include "world/FuelPileScript.h"
+#include "world/FuelPoint.h"
+#include "world/SpiderEnemy.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -52,6 +57,11 @@ void RegisterGameTypes() {
   RegisterFollowCameraTypes();
   RegisterFloatingJoystickTypes();
   RegisterEnemyScriptTypes();
+  RegisterSpiderEnemyTypes();
+  RegisterProjectileTypes();
+  RegisterCollectibleTypes();
+  RegisterFuelPileTypes();
+  RegisterFuelPointTypes();
   RegisterParticleManagerTypes();
   RegisterLevelTypes();
   RegisterCarLevelScriptTypes();

@@ -213,7 +213,9 @@ TEST_F(LevelControllerTest, DeathDropsAndResetsOnlyInTheVillage) {
   auto* village = dynamic_cast<LevelSmallVillage*>(StartLevel(3));
   ASSERT_NE(village, nullptr);
   GameObject* zombie = engine->CreateGameObject("Zombie", village->transform());
-  zombie->AddComponent<EnemyScript>()->tmpPosTimer = 5;
+  auto* idle = zombie->AddComponent<EnemyScript>();
+  idle->tmpPosTimer = 5;
+  idle->enabled(false);  // its own idle step would draw a new timer at once
   village->enemyPool.emplace_back(zombie);
   std::vector<Ref<GameObject>> lying;
   for (int i = 0; i < 45; ++i) {
