@@ -77,7 +77,7 @@ void CollectibleDetector::OnTriggerEnter(Collider& other) {
   if (!other.CompareTag("collectible") || !PlayerCanMove()) return;
   auto* col = other.GetComponent<Collectible>();
   if (!col || !col->Collect(transform())) return;
-  if (LevelScript* level = CurrentLevel()) GrantCollectible(*level, *col);
+  if (LevelScript* level = CurrentLevel()) level->AddCollectible(col);
 }
 
 void GrantCollectible(LevelScript& _level, Collectible& _col) {

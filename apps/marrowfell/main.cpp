@@ -8,6 +8,7 @@
 #include <iostream>
 #include <regex>
 
+#include "bot/Bot.h"
 #include "game/GameTypes.h"
 #include "platform/app/DataFolder.h"
 #include "platform/app/Host.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   std::string hashFile;
   std::string assets;
   bool printHash = false;
+  bool bot = false;
 
   CLI::App app{"Marrowfell: steer, shoot zombies, gather fuel, drive.\n"};
   app.add_flag("--headless", opt.headless, "Run without a window (null renderer)");
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   app.add_option("--assets", assets, "Content folder (default: the game's assets)")->check(CLI::ExistingDirectory);
   app.add_flag("--print-hash", printHash, "Print a hash of the final state (determinism checks)");
   app.add_option("--hash-file", hashFile, "Write the final state hash to a file");
+  app.add_flag("--bot,--autoplay", bot, "Let a bot play through the touch input");
   CLI11_PARSE(app, argc, argv);
 
   if (!screen.empty() && !ParseScreen(screen, opt.screenWidth, opt.screenHeight)) {
@@ -98,6 +101,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  if (bot) engine.GetSystem<Bot>();
 
   int code = 0;
   if (opt.headless) {
