@@ -56,7 +56,10 @@ class Engine {
   // frame, or at the end of the frame in which `delay` seconds (scaled) ran out.
   void Destroy(GameObject* go, float delay = 0);
   void Destroy(Component* c, float delay = 0);
-  // Removes now (engine internals, scene unload, tests).
+  // Removes now (engine internals, scene unload, tests; game code uses
+  // Destroy). Called back from a deletion (OnDisable or OnDestroy of an object
+  // being destroyed, swept or unloaded) it is deferred: the object is marked
+  // and removed as soon as that deletion is done, before control returns.
   void DestroyImmediate(GameObject* go);
   void DontDestroyOnLoad(GameObject* go);
   // Destroys every root object not marked DontDestroyOnLoad, now.
@@ -131,17 +134,29 @@ class Engine {
   void RunPendingStarts();
   template <class Fn>
   void RunList(std::vector<Behaviour*>& list, Fn fn);
+  void JoinLists(Behaviour* b);
+  void JoinWaiting();
   void InsertSorted(std::vector<Behaviour*>& list, Behaviour* b);
   void MarkForDestroy(GameObject* go);
+  void MarkSubtree(GameObject* go);
   void DeleteTree(GameObject* go);
   void DeleteComponent(GameObject* go, Component* c);
+  void DeleteDeferred();
   void CompactLists();
+  // Counts nested deletions; the count comes down even when a callback throws.
+  struct Deletion {
+    Engine& e;
+    explicit Deletion(Engine& engine) : e(engine) { ++e.deleting_; }
+    ~Deletion() { --e.deleting_; }
+  };
 
   static inline Engine* current_ = nullptr;
   Engine* previous_ = nullptr;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> updateList_, fixedList_, lateList_, pendingStart_;
+  std::vector<Behaviour*> joining_;  // made during a list walk: join when it ends
+  int listWalks_ = 0;
   std::unordered_set<Behaviour*> deadBehaviours_;
 
   struct DelayedDestroy {
@@ -152,6 +167,8 @@ class Engine {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<Ref<GameObject>> afterDeletion_;  // DestroyImmediate called back from a deletion
+  int deleting_ = 0;
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;  // sorted by priority
   std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
