@@ -16,6 +16,38 @@
 
 namespace mf {
 
+// Where each engine system sits within a phase (a system's Priority; lower
+// runs first). Only systems sharing a phase constrain each other; the frame
+// order in docs/ARCHITECTURE.md shows every phase.
+struct SystemOrder {
+  // BeginFrame: due timeline events are queued before the queue is delivered.
+  static constexpr int InputTimeline = -2000;
+  // BeginFrame: delivers input (keys, fingers, finger handlers, clicks) before
+  // anything else of the frame looks at it.
+  static constexpr int Input = -1000;
+  // AfterUpdate: coroutines and delayed calls before tweens, so a tween started
+  // by one advances this frame; AfterLateUpdate: end-of-frame waits before a
+  // scene swap.
+  static constexpr int Scheduler = -100;
+  static constexpr int Tweens = -90;
+  // FixedStep: the only system there.
+  static constexpr int Physics = 0;
+  // BeginFrame: advances the sources' play clocks; after input, which starts sounds.
+  static constexpr int Audio = 10;
+  // AfterUpdate: after tweens and Update (their moves carry agents along),
+  // before animation (which may read agent speeds).
+  static constexpr int Navigation = 20;
+  // AfterLateUpdate: a requested scene swaps after the end-of-frame waits.
+  static constexpr int Scenes = 30;
+  // AfterUpdate: poses show this frame's parameters, tweens and agent moves.
+  static constexpr int Animation = 100;
+  // No phase of its own (its overlay is drawn by the renderer); listed so that
+  // its hooks run in a fixed place.
+  static constexpr int Interface = 900;
+  // EndFrame: draws the frame last.
+  static constexpr int Render = 1000;
+};
+
 // A subsystem that plugs into the frame loop. Within a phase, systems run by
 // Priority (lower first), then in the order they were added.
 class EngineSystem {

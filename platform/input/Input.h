@@ -53,7 +53,7 @@ class InputSystem : public EngineSystem {
   using FingerHandler = std::function<void(const Finger&)>;
 
   explicit InputSystem(Engine& engine) : engine_(engine) {}
-  int Priority() const override { return -1000; }
+  int Priority() const override { return SystemOrder::Input; }
   void BeginFrame() override;
 
   void Enqueue(const InputEvent& e) { queue_.push_back(e); }
