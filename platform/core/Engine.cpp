@@ -179,6 +179,7 @@ void Engine::UpdateActivation(GameObject* go, bool parentActive) {
 
 void Engine::EnableBehaviour(Behaviour* b) {
   b->activeAndEnabled_ = true;
+  ++b->enableCount_;
   if (!b->started_ && !b->startQueued_) {
     b->startQueued_ = true;
     pendingStart_.push_back(b);
