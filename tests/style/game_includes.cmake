@@ -5,7 +5,7 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
 
-set(game_folders progress levels player world ui services motion game)
+set(game_folders progress levels player world ui services motion game bot)
 # Matched against the included path as written. Library headers are included
 # bare or under their own folder, so a game header such as "player/Bullet.h"
 # never matches.
