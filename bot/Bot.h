@@ -31,8 +31,8 @@ class Transform;
 class Bot : public mf::EngineSystem {
  public:
   explicit Bot(mf::Engine& engine);
-  // After the input timeline (-2000), before the InputSystem delivers (-1000).
-  int Priority() const override { return -1500; }
+  // After the input timeline, before the InputSystem delivers.
+  int Priority() const override { return (mf::SystemOrder::InputTimeline + mf::SystemOrder::Input) / 2; }
   void BeginFrame() override;
 
   static constexpr float kArriveRadius = 0.45f;  // metres from a goal point

@@ -213,6 +213,10 @@ void LevelSmallVillage::RefillEnemies() {
   const size_t target = size_t(std::max(maxCount, 0));
   if (enemyPool.size() >= target) return;
   if (!GameController::_instance) return;
+  if (GameController::_instance->enemyPrefab.empty()) {
+    WarnOnce(noZombieLogged_, "no zombie templates; no zombies are spawned");
+    return;
+  }
   if (!minPosTransform || !maxPosTransform) {
     WarnOnce(noFieldLogged_, "no play field corners; no zombies are spawned");
     return;
