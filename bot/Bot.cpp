@@ -81,6 +81,7 @@ void Bot::BeginFrame() {
     --waitFrames_;
     return;
   }
+  WatchLevel();
   if (HandlePanels()) return;
 
   LevelController* lc = LevelController::_instance;
@@ -110,6 +111,7 @@ bool Bot::HandlePanels() {
       bestIsContinue = isContinue;
     }
   }
+  panelUp_ = best && bestIsContinue;
   if (!best) {
     buttonPath_.clear();
     buttonRest_ = 0;
@@ -120,7 +122,7 @@ bool Bot::HandlePanels() {
   if (!at) return false;
   // A sliding panel moves its button between press and release: wait until it rests.
   if (path == buttonPath_ && glm::distance(*at, buttonAt_) < 0.5f) {
-    ++buttonRest_;
+    buttonRest_ += dt_;
   } else {
     buttonPath_ = path;
     buttonAt_ = *at;
@@ -128,7 +130,7 @@ bool Bot::HandlePanels() {
   }
   ReleaseStick();
   goal_ = Goal::none;
-  if (buttonRest_ < kStableFrames) return true;
+  if (buttonRest_ < (bestIsContinue ? kReadSeconds : kRestSeconds)) return true;
   // Only what is on top there gets the tap.
   auto hits = ui.RaycastAll(*at);
   if (hits.empty() || !IsUnder(hits.front().gameObject, best->gameObject())) return true;
@@ -137,14 +139,34 @@ bool Bot::HandlePanels() {
     auto* panel = best->GetComponentInParent<LevelCompletePanel>();
     std::string kills = panel && panel->zombieKillTxt ? panel->zombieKillTxt->text() : "?";
     std::string earning = panel && panel->earningTxt ? panel->earningTxt->text() : "?";
-    Log::InfoF("bot: level ", GameMaster::level - 1, " complete; the panel shows kills ", kills, ", earning ",
-               earning, "; tapping continue");
+    Log::InfoF("bot: level ", GameMaster::level - 1, " complete after ", int(levelSeconds_),
+               " s; the panel shows kills ", kills, ", earning ", earning, "; tapping continue");
   } else {
     Log::InfoF("bot: closing ", path);
   }
   Tap(*at);
   buttonRest_ = 0;
   return true;
+}
+
+void Bot::WatchLevel() {
+  LevelController* lc = LevelController::_instance;
+  LevelScript* level = lc ? lc->currentLevel.Get() : nullptr;
+  if (level != level_.Get()) {
+    level_ = level;
+    levelFrames_ = 0;
+    levelSeconds_ = 0;
+  }
+  if (!level) return;
+  if (!panelUp_) levelSeconds_ += dt_;
+  // Two frames in, the level and its piles have started and read the record.
+  if (++levelFrames_ != 3) return;
+  std::string piles;
+  if (auto* v = dynamic_cast<LevelSmallVillage*>(level))
+    for (auto& p : v->fuelPiles)
+      if (p) piles += " " + std::to_string(p->number) + "=" + std::to_string(p->amount);
+  Log::InfoF("bot: level ", GameMaster::level, " '", level->gameObject()->name, "': piles", piles.empty() ? " none" : piles,
+             ", store ", GameMaster::currentFuelAmount, ", kills ", level->enemyDieCount);
 }
 
 // --- the village ------------------------------------------------------------------

@@ -28,6 +28,8 @@ class InputSystem;
 class Transform;
 }  // namespace mf
 
+class LevelScript;
+
 class Bot : public mf::EngineSystem {
  public:
   explicit Bot(mf::Engine& engine);
@@ -40,12 +42,17 @@ class Bot : public mf::EngineSystem {
   static constexpr float kPickUpReach = 4;       // metres: pick-ups nearer than this are fetched
   static constexpr float kStallSeconds = 0.5f;   // fuel unchanged this long: move on
   static constexpr float kProbeDistance = 2.5f;  // metres of free way wanted ahead
-  static constexpr int kStableFrames = 8;        // a button must rest this long before a tap
+  static constexpr float kRestSeconds = 0.3f;    // a button must rest this long before a tap
+  // A person reads the level-complete panel before going on; the village
+  // behind it saves the new record meanwhile (every 3 s).
+  static constexpr float kReadSeconds = 4;
 
  private:
   enum class Goal { none, pile, point, pickUp };
 
   bool HandlePanels();
+  // Notes a new level and, once it has started, what it shows.
+  void WatchLevel();
   void PlayVillage();
   // True when standing at `to`; otherwise walks there.
   bool AtGoal(const mf::Vector3& from, const mf::Vector3& to);
@@ -68,7 +75,12 @@ class Bot : public mf::EngineSystem {
   // The button being watched and how long it has rested.
   std::string buttonPath_;
   mf::Vector2 buttonAt_{0, 0};
-  int buttonRest_ = 0;
+  float buttonRest_ = 0;  // seconds
+
+  mf::Ref<LevelScript> level_;  // the level being played
+  bool panelUp_ = false;          // its level-complete panel is showing
+  int levelFrames_ = 0;
+  float levelSeconds_ = 0;
 
   Goal goal_ = Goal::none;
   mf::Ref<mf::Transform> goalTransform_;
