@@ -47,8 +47,10 @@ constexpr const char* kFrameSeconds = "0.3";
 void WriteTimeline(const fs::path& file) {
   std::ofstream out(file);
   out << "[\n";
-  // Key A adds 1000 money: the record changes between any two saves.
-  for (int i = 0; i < 4000; ++i)
+  // Key A adds 1000 money through the first 70 s of game time, where the
+  // first saves in play fall: each run raises the money (and 20 000 runs
+  // stay below its limit).
+  for (int i = 0; i < 100; ++i)
     out << (i ? ",\n" : "") << R"({"t": )" << 0.5 + i * 0.7 << R"(, "type": "key_press", "key": "A"})";
   out << "\n]\n";
 }
@@ -67,12 +69,27 @@ pid_t Start(const std::string& game, const fs::path& dir, const fs::path& timeli
   std::_Exit(127);
 }
 
-// True when the child was still running, so the kill ended it.
-bool Kill(pid_t pid) {
+// True when the child was still running, so the kill ended it; else how it ended.
+bool Kill(pid_t pid, std::string* how = nullptr) {
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+  if (how)
+    *how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                               : "exit code " + std::to_string(WEXITSTATUS(status));
+  return false;
+}
+
+// The log without the per-frame chatter.
+std::string Tail(const std::string& log) {
+  std::istringstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("player: ", 0) != 0) lines.push_back(line);
+  std::string out;
+  for (std::size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i) out += lines[i] + "\n";
+  return out;
 }
 
 std::string ReadText(const fs::path& file) {
@@ -98,18 +115,41 @@ int KillRuns(const std::string& game, const fs::path& work, int kills, unsigned 
   const fs::path log = work / "game.log";
 
   std::mt19937 random(seed);
-  // Most kills fall in play, some in the start-up's own reads and writes.
-  std::uniform_int_distribution<int> waitUs(2'000, 60'000);
+  // A fifth of the kills fall at any moment of the start-up, with its own
+  // reads and writes; the rest at a random moment of play, counted from the
+  // first save in play, so that a loaded machine's slow start-up does not
+  // turn them all into start-up kills.
+  std::bernoulli_distribution inStartup(0.2);
+  std::uniform_int_distribution<int> startupUs(0, 30'000), playUs(0, 40'000);
   const auto started = Clock::now();
-  int unreadable = 0, resets = 0, backwards = 0, selfExits = 0, midWrite = 0;
+  int unreadable = 0, resets = 0, backwards = 0, selfExits = 0, midWrite = 0, neverPlayed = 0;
   std::optional<std::int32_t> lastMoney;
   std::int32_t lastLevel = 1;
   for (int k = 0; k < kills; ++k) {
     const pid_t pid = Start(game, dir, timeline, log);
-    std::this_thread::sleep_for(std::chrono::microseconds(waitUs(random)));
-    if (!Kill(pid)) {
+    if (inStartup(random)) {
+      std::this_thread::sleep_for(std::chrono::microseconds(startupUs(random)));
+    } else {
+      // In play once the progress file holds more money than at this start.
+      const auto deadline = Clock::now() + std::chrono::seconds(20);
+      bool playing = false;
+      while (!playing && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        try {
+          playing = LoadPlayerDataFile(dir / "Marrowfell.dat").money > lastMoney.value_or(0);
+        } catch (const std::exception&) {
+          // Missing before the first start-up's write; damage is counted after the kill.
+        }
+      }
+      if (!playing) {
+        ++neverPlayed;
+        std::cerr << "kill " << k << ": no save in play within 20 s\n";
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(playUs(random)));
+    }
+    if (std::string how; !Kill(pid, &how)) {
       ++selfExits;
-      std::cerr << "kill " << k << ": the game had ended by itself:\n" << ReadText(log) << "\n";
+      std::cerr << "kill " << k << ": the game had ended by itself (" << how << "):\n" << Tail(ReadText(log)) << "\n";
     }
     midWrite += HasTemporary(dir);
     for (const char* name : {"Marrowfell.dat", "MarrowfellBackup.dat"}) {
@@ -143,11 +183,9 @@ int KillRuns(const std::string& game, const fs::path& work, int kills, unsigned 
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   std::printf(
       "kills %d (%d with a write in flight), unreadable files %d, resets %d, money backwards %d, "
-      "games that ended by themselves %d, final money %d, %.1f s\n",
-      kills, midWrite, unreadable, resets, backwards, selfExits, lastMoney.value_or(0), seconds);
-  const bool saved = lastMoney && *lastMoney > 0;
-  if (!saved) std::printf("no save was ever seen: the game did not get to play\n");
-  return unreadable || resets || backwards || selfExits || !saved ? 1 : 0;
+      "games that ended by themselves %d, runs without a save in play %d, final money %d, %.1f s\n",
+      kills, midWrite, unreadable, resets, backwards, selfExits, neverPlayed, lastMoney.value_or(0), seconds);
+  return unreadable || resets || backwards || selfExits || neverPlayed ? 1 : 0;
 }
 
 int TwoInstances(const std::string& game, const fs::path& work, double seconds) {

@@ -351,6 +351,34 @@ TEST_F(GameMasterTest, DamageAfterSeveralRunsFallsBackToTheLastCleanStart) {
   EXPECT_TRUE(log.Contains("========== Exception is : "));
 }
 
+// The two sets of initial values, and what a level completion clears.
+TEST_F(GameMasterTest, InitialValuesAndLevelCompletionFollowTheFieldRules) {
+  EXPECT_EQ(GameMaster::level, 1);
+  EXPECT_EQ(GameMaster::lastSaveDate, DateTime{});
+  const PlayerData fresh;
+  EXPECT_EQ(fresh.level, 0) << "a new snapshot starts at level 0";
+  EXPECT_EQ(fresh.lastSaveDate, kNow);
+  EXPECT_NE(fresh.inHandGuns, GameMaster::inHandGuns) << "its own collections";
+
+  GameMaster::money = 5;
+  GameMaster::level = 8;
+  GameMaster::currentFuelAmount = 40;
+  GameMaster::currentKill = 12;
+  GameMaster::backPackFuelAmount = 30;
+  *GameMaster::openPos = {1, 4};
+  (*GameMaster::fuelPilePos)[2] = 60;
+  GameMaster::caveDone = true;
+  GameMaster::ClearLevelFields();
+  EXPECT_EQ(GameMaster::currentFuelAmount, 0);
+  EXPECT_EQ(GameMaster::currentKill, 0);
+  EXPECT_TRUE(GameMaster::openPos->empty());
+  EXPECT_TRUE(GameMaster::fuelPilePos->empty());
+  EXPECT_FALSE(GameMaster::caveDone);
+  EXPECT_EQ(GameMaster::backPackFuelAmount, 30) << "the tank is carried into the next level";
+  EXPECT_EQ(GameMaster::money, 5);
+  EXPECT_EQ(GameMaster::level, 8);
+}
+
 TEST_F(GameMasterTest, RemoveFileIsABoundMethodAndLeavesNoInstance) {
   RegisterGameMasterTypes();
   ASSERT_TRUE(MethodRegistry::Has("RemoveFile"));
