@@ -5,12 +5,15 @@
 #include "levels/Loading.h"
 #include "levels/ThemeManager.h"
 #include "motion/SineRotate.h"
+#include "player/FloatingJoystick.h"
 #include "player/FollowCamera.h"
 #include "player/GunScript.h"
 #include "player/HealthScript.h"
 #include "player/ParticleManager.h"
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
+#include "player/TowerScript.h"
+#include "player/ZombieDetector.h"
 #include "progress/Enums.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
@@ -35,6 +38,9 @@ void RegisterGameTypes() {
   RegisterPlayerTouchMovementTypes();
   RegisterPlayerControllerTypes();
   RegisterFollowCameraTypes();
+  RegisterFloatingJoystickTypes();
+  RegisterZombieDetectorTypes();
+  RegisterTowerScriptTypes();
   RegisterEnemyScriptTypes();
   RegisterParticleManagerTypes();
   RegisterLevelTypes();

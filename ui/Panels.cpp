@@ -97,7 +97,6 @@ void RegisterPanelTypes() {
   reg.Component<HealthUpgradePanel>("HealthUpgradePanel");
   reg.Component<ArmoryPanel>("ArmoryPanel");
   reg.Component<CarUIScript>("CarUIScript");
-  reg.Component<FloatingJoystick>("FloatingJoystick");
   reg.Component<PowerUpPanel>("PowerUpPanel");  // `power` is set by the window manager, not authored
   reg.Component<PowerUpObject>("PowerUpObject");
   reg.Component<WindowQuestPointer>("WindowQuestPointer");

@@ -38,7 +38,6 @@ class GunUpgradePanel : public mf::Behaviour {};
 class HealthUpgradePanel : public mf::Behaviour {};
 class ArmoryPanel : public mf::Behaviour {};
 class CarUIScript : public mf::Behaviour {};
-class FloatingJoystick : public mf::Behaviour {};
 
 class PowerUpPanel : public mf::Behaviour {
  public:

@@ -12,6 +12,7 @@
 #include "platform/ui/MethodRegistry.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "player/FloatingJoystick.h"
 #include "player/FollowCamera.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
