@@ -5,6 +5,7 @@
 
 #include "levels/LevelController.h"
 #include "levels/LevelScript.h"
+#include "platform/app/WorldDump.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Instantiate.h"
@@ -373,4 +374,19 @@ void RegisterPlayerControllerTypes() {
       .Field("shadow", &PlayerController::shadow)
       .Field("fullTxt", &PlayerController::fullTxt)
       .Field("fireBall", &PlayerController::fireBall);
+}
+
+void RegisterCharacterDumpFields() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AddWorldDumpFields<PlayerController>([](const PlayerController& p, nlohmann::json& e) {
+    e["health"] = p.health;
+    e["fuel"] = p.fuelCollectAmount;
+    e["enemiesInReach"] = p.enemies.size();
+  });
+  AddWorldDumpFields<EnemyScript>([](const EnemyScript& z, nlohmann::json& e) {
+    e["health"] = z.health;
+    e["maxHealth"] = z.maxHealth;
+  });
 }

@@ -91,3 +91,5 @@ class PlayerController : public mf::Behaviour {
 };
 
 void RegisterPlayerControllerTypes();
+// The characters' and zombies' health in --dump-world files.
+void RegisterCharacterDumpFields();

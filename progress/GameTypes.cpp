@@ -37,6 +37,7 @@ void RegisterGameTypes() {
   RegisterSineRotateTypes();
   RegisterPlayerTouchMovementTypes();
   RegisterPlayerControllerTypes();
+  RegisterCharacterDumpFields();
   RegisterFollowCameraTypes();
   RegisterFloatingJoystickTypes();
   RegisterZombieDetectorTypes();
