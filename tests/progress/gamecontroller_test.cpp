@@ -262,11 +262,14 @@ TEST_F(GameControllerTest, BrokenCatalogueEntriesAreLoggedNotFatal) {
   EXPECT_EQ(gc->GetGunInfo(0).baseFireRate, 0.4f);
   EXPECT_TRUE(log.Contains("typo.json: /components/0/infos/baseFireRate: expected float")) << log.Text();
 
-  (*GameMaster::gunUpgrades)[0].craft = 5;  // no such variant
-  EXPECT_FALSE(gc->GetGunWithNumber(0));
-  EXPECT_EQ(gc->GetGunInfo(0).gunNumber, 0);
+  (*GameMaster::gunUpgrades)[0].craft = 5;  // no such variant: the basic one, said once
+  EXPECT_EQ(gc->GetGunWithNumber(0).ptr, gc->guns[0].gunPrefab[0].ptr);
+  EXPECT_EQ(gc->GetGunWithNumber(0).ptr, gc->guns[0].gunPrefab[0].ptr);
+  EXPECT_EQ(gc->GetGunInfo(0).baseFireRate, 0.4f);
   EXPECT_EQ(gc->GetGunInfo(7).gunNumber, 0) << "a gun outside the catalogue";
-  EXPECT_TRUE(log.Contains("no variant 5")) << log.Text();
+  int said = 0;
+  for (auto& l : log.Lines()) said += l.find("gun 0 has no variant 5 (2 variants); variant 0 is shown") != std::string::npos;
+  EXPECT_EQ(said, 1) << log.Text();
 }
 
 TEST_F(GameControllerTest, AuthoredCatalogueIsReadThroughTheRegistry) {
