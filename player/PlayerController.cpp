@@ -128,9 +128,12 @@ void PlayerController::TweenWeight(float to) {
 
 Transform* PlayerController::RootOf(EnemyScript* e) const { return e ? e->transform() : nullptr; }
 
+// Entries are compared as pointers: each handle is resolved once per scan.
 void PlayerController::AddEnemy(EnemyScript* _enemy) {
-  if (_enemy && std::find(enemies.begin(), enemies.end(), Ref<EnemyScript>(_enemy)) == enemies.end())
-    enemies.push_back(_enemy);
+  if (!_enemy) return;
+  for (auto& e : enemies)
+    if (e.Get() == _enemy) return;
+  enemies.emplace_back(_enemy);
 }
 
 void PlayerController::SetCurrentEnemy(EnemyScript* _enemy) {
@@ -141,25 +144,32 @@ void PlayerController::SetCurrentEnemy(EnemyScript* _enemy) {
 }
 
 void PlayerController::RemoveEnemy(EnemyScript* _enemy) {
-  auto it = std::find(enemies.begin(), enemies.end(), Ref<EnemyScript>(_enemy));
-  if (!_enemy || it == enemies.end()) return;
-  enemies.erase(it);
-  // Zombies removed from the scene without leaving the sphere are dropped too.
-  std::erase_if(enemies, [](const Ref<EnemyScript>& e) { return !e; });
-  if (enemies.empty()) {
-    RemoveCurrentEnemy();
-    return;
-  }
-  // The nearest one; ties go to the zombie that came first.
+  if (!_enemy) return;
+  // One pass: drop it (and zombies removed from the scene without leaving the
+  // sphere) and keep the nearest of the rest; ties go to the earlier entry.
   const Vector3 me = transform()->position();
   EnemyScript* best = nullptr;
   float bestDistance = 0;
-  for (auto& e : enemies) {
-    float d = glm::distance(e->transform()->position(), me);
-    if (!best || d < bestDistance) {
-      best = e.Get();
-      bestDistance = d;
+  bool found = false;
+  size_t kept = 0;
+  for (size_t i = 0; i < enemies.size(); ++i) {
+    EnemyScript* e = enemies[i].Get();
+    if (e == _enemy) found = true;
+    if (!e || e == _enemy) continue;
+    if (kept != i) enemies[kept] = enemies[i];
+    ++kept;
+    Vector3 d = e->transform()->position() - me;
+    float d2 = glm::dot(d, d);
+    if (!best || d2 < bestDistance) {
+      best = e;
+      bestDistance = d2;
     }
+  }
+  enemies.resize(kept);
+  if (!found) return;  // not one of ours: the target stays
+  if (!best) {
+    RemoveCurrentEnemy();
+    return;
   }
   if (touchMgmt) touchMgmt->target = RootOf(best);
   currentEnemy = best;
