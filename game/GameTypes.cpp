@@ -16,6 +16,8 @@
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
 #include "player/Projectile.h"
+#include "player/TowerScript.h"
+#include "player/ZombieDetector.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
 #include "services/AdvertisementManager.h"
@@ -54,8 +56,11 @@ void RegisterGameTypes() {
   RegisterPopAndGoneTypes();
   RegisterPlayerTouchMovementTypes();
   RegisterPlayerControllerTypes();
+  RegisterCharacterDumpFields();
   RegisterFollowCameraTypes();
   RegisterFloatingJoystickTypes();
+  RegisterZombieDetectorTypes();
+  RegisterTowerScriptTypes();
   RegisterEnemyScriptTypes();
   RegisterSpiderEnemyTypes();
   RegisterProjectileTypes();
