@@ -10,8 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -168,9 +168,15 @@ BENCHMARK(BM_PhysicsFixedStep_300Kinematic_60Triggers)->UseManualTime()->Unit(be
 
 // A 320-collider world: the ground, 299 movers and 20 triggers. The bare
 // world leaves triggers out of its rays by group, as ours does by default.
+// Game code casts its rays from inside a frame: the rays run in an Update.
 struct RayWorlds {
+  struct Runner : Behaviour {
+    std::function<void()> job;
+    void Update() override { job(); }
+  };
   LayerScene layer{20};
   BareScene bare{20};
+  Runner* runner = nullptr;
   RayWorlds() {
     GameObject* g = layer.engine.CreateGameObject("Ground");
     g->transform()->position({0, -0.5f, 0});
@@ -183,6 +189,13 @@ struct RayWorlds {
     layer.Step();
     bare.Step();
     bare.world.updateAabbs();
+    runner = layer.engine.CreateGameObject("Runner")->AddComponent<Runner>();
+    runner->job = [] {};
+  }
+  // One frame with `job` in its Update.
+  void Frame(std::function<void()> job) {
+    runner->job = std::move(job);
+    layer.engine.Step(1.f / 60);  // a fixed step in five frames of six
   }
   bool Bare(const btVector3& from, const btVector3& to) {
     btCollisionWorld::ClosestRayResultCallback cb(from, to);
@@ -205,23 +218,38 @@ std::vector<std::pair<Vector3, Vector3>> Rays(int count) {
   return out;
 }
 
-void BM_PhysicsRaycast_320Colliders(benchmark::State& state) {
+// Eight rays of a frame (gunfire, line of sight); the time is for the eight.
+// The frame's first ray compares every collider's authored values once.
+void BM_PhysicsRaycast_320Colliders_8PerFrame(benchmark::State& state) {
   RayWorlds w;
   const auto rays = Rays(64);
   const float range = 30;
-  size_t i = 0;
+  size_t next = 0;
   int hitsLayer = 0, hitsBare = 0;
   bench::SideBySide timing;
   for (auto _ : state) {
-    const auto& [o, d] = rays[i++ % rays.size()];
-    btVector3 from(o.x, o.y, o.z), to = from + btVector3(d.x, d.y, d.z) * range;
-    timing.Iteration(state, [&] { hitsLayer += Physics::Raycast(o, d, range); }, [&] { hitsBare += w.Bare(from, to); });
+    size_t first = next;
+    next = (next + 8) % rays.size();
+    w.Frame([&] {
+      timing.Iteration(
+          state,
+          [&] {
+            for (size_t i = first; i < first + 8; ++i) hitsLayer += Physics::Raycast(rays[i].first, rays[i].second, range);
+          },
+          [&] {
+            for (size_t i = first; i < first + 8; ++i) {
+              const auto& [o, d] = rays[i];
+              btVector3 from(o.x, o.y, o.z);
+              hitsBare += w.Bare(from, from + btVector3(d.x, d.y, d.z) * range);
+            }
+          });
+    });
   }
   timing.Report(state);
-  state.counters["hits_layer"] = static_cast<double>(hitsLayer) / static_cast<double>(timing.iterations());
-  state.counters["hits_bare"] = static_cast<double>(hitsBare) / static_cast<double>(timing.iterations());
+  state.counters["hits_layer"] = static_cast<double>(hitsLayer) / static_cast<double>(timing.iterations() * 8);
+  state.counters["hits_bare"] = static_cast<double>(hitsBare) / static_cast<double>(timing.iterations() * 8);
 }
-BENCHMARK(BM_PhysicsRaycast_320Colliders)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_PhysicsRaycast_320Colliders_8PerFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // A frame's 100 downward rays after everything moved: the layer syncs the
 // moved colliders on the first ray, the bare world places its objects and
@@ -238,23 +266,25 @@ void BM_PhysicsRaycast_100Down_AfterMove(benchmark::State& state) {
   for (auto _ : state) {
     ++w.layer.step;
     for (size_t m = 0; m < movers; ++m) next[m] = MoverAt(static_cast<int>(m), w.layer.step);
-    for (size_t m = 0; m < movers; ++m) w.layer.movers[m]->position(next[m]);
-    timing.Iteration(
-        state,
-        [&] {
-          RaycastHit hit;
-          for (auto& [o, d] : rays) hits += Physics::Raycast(o, d, hit, 10);
-        },
-        [&] {
-          for (size_t m = 0; m < movers; ++m) {
-            w.bare.Place(m, next[m]);
-            w.bare.world.updateSingleAabb(w.bare.objects[m].get());
-          }
-          for (auto& [o, d] : rays) {
-            btVector3 from(o.x, o.y, o.z);
-            hits += w.Bare(from, from + btVector3(0, -10, 0));
-          }
-        });
+    w.Frame([&] {
+      for (size_t m = 0; m < movers; ++m) w.layer.movers[m]->position(next[m]);
+      timing.Iteration(
+          state,
+          [&] {
+            RaycastHit hit;
+            for (auto& [o, d] : rays) hits += Physics::Raycast(o, d, hit, 10);
+          },
+          [&] {
+            for (size_t m = 0; m < movers; ++m) {
+              w.bare.Place(m, next[m]);
+              w.bare.world.updateSingleAabb(w.bare.objects[m].get());
+            }
+            for (auto& [o, d] : rays) {
+              btVector3 from(o.x, o.y, o.z);
+              hits += w.Bare(from, from + btVector3(0, -10, 0));
+            }
+          });
+    });
   }
   timing.Report(state);
 }
@@ -262,10 +292,17 @@ BENCHMARK(BM_PhysicsRaycast_100Down_AfterMove)->UseManualTime()->Unit(benchmark:
 
 // --- trigger churn ----------------------------------------------------------------
 
-// N zombies crowd a player; each carries a solid capsule, a trigger sphere and
-// a behaviour. Timed: what a busy frame does to them (colliders switched off
-// and on, a component added and destroyed, a zombie destroyed and another
-// made), without the step. Its cost should follow the changes, not N.
+// N zombies on a grid 1.8 m apart around a player; each carries a solid
+// capsule, a trigger sphere that reaches its neighbours (so the pairs per
+// zombie stay the same whatever N is) and a behaviour. Timed: what a busy
+// frame does to them (four triggers switched off and on, a component added
+// and destroyed, a zombie destroyed and another made), not the step. The bare
+// world removes and adds the same Bullet objects; both sides pay Bullet's
+// removal, which visits every overlapping pair.
+Vector3 ZombieAt(int i) {
+  return {static_cast<float>(i % 16) * 1.8f - 13.5f, 1, static_cast<float>(i / 16 % 16) * 1.8f - 6.f};
+}
+
 struct Crowd {
   Engine engine;
   int hits = 0;
@@ -287,11 +324,8 @@ struct Crowd {
     Step();
   }
   GameObject* Zombie() {
-    int i = made++;
     GameObject* z = engine.CreateGameObject("Zombie");
-    // A grid 1.8 m apart: each zombie's trigger reaches its neighbours, so the
-    // pairs per zombie stay the same whatever N is.
-    z->transform()->position({static_cast<float>(i % 16) * 1.8f - 13.5f, 1, static_cast<float>(i / 16 % 16) * 1.8f - 6.f});
+    z->transform()->position(ZombieAt(made++));
     z->AddComponent<CapsuleCollider>();
     auto* s = z->AddComponent<SphereCollider>();
     s->isTrigger = true;
@@ -299,31 +333,67 @@ struct Crowd {
     z->AddComponent<Detector>()->hits = &hits;
     return z;
   }
-  void Step() { engine.GetSystem<PhysicsWorld>().FixedStep(); }
-};
-
-void BM_PhysicsTriggerChurn(benchmark::State& state) {
-  Crowd crowd(static_cast<int>(state.range(0)));
-  size_t k = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int j = 0; j < 4; ++j) {
-      auto* c = crowd.zombies[(k + static_cast<size_t>(j) * 7) % crowd.zombies.size()]->GetComponent<SphereCollider>();
+  void Churn(size_t k) {
+    for (size_t j = 0; j < 4; ++j) {
+      auto* c = zombies[(k + j * 7) % zombies.size()]->GetComponent<SphereCollider>();
       c->enabled(false);
       c->enabled(true);
     }
-    GameObject* z = crowd.zombies[k % crowd.zombies.size()];
-    crowd.engine.Destroy(z->AddComponent<Detector>());
-    crowd.engine.FlushDestroyed();
-    crowd.engine.Destroy(z);
-    crowd.engine.FlushDestroyed();
-    crowd.zombies[k % crowd.zombies.size()] = crowd.Zombie();
-    auto t1 = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    crowd.Step();  // hands out the Exits, pairs form again
+    GameObject*& z = zombies[k % zombies.size()];
+    engine.Destroy(z->AddComponent<Detector>());
+    engine.FlushDestroyed();
+    engine.Destroy(z);
+    engine.FlushDestroyed();
+    z = Zombie();
+  }
+  void Step() { engine.GetSystem<PhysicsWorld>().FixedStep(); }
+};
+
+struct BareCrowd : BareScene {
+  struct Zombie {
+    btCollisionObject* body;
+    btCollisionObject* trigger;
+  };
+  std::vector<Zombie> zombies;
+  int made = 0;
+  explicit BareCrowd(int n) : BareScene(0) {
+    for (auto& o : objects) world.removeCollisionObject(o.get());  // the movers: unused here
+    Add(new btSphereShape(6), {0, 0, 0}, true);
+    for (int i = 0; i < 300; ++i) Add(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), MoverAt(i, 0) + Vector3(0, 0, 100), false);
+    for (int i = 0; i < n; ++i) zombies.push_back(Make());
+    world.performDiscreteCollisionDetection();
+  }
+  Zombie Make() {
+    Vector3 p = ZombieAt(made++);
+    return {Add(new btCapsuleShape(0.5f, 1), p, false), Add(new btSphereShape(1.5f), p, true)};
+  }
+  void Churn(size_t k) {
+    for (size_t j = 0; j < 4; ++j) {
+      btCollisionObject* t = zombies[(k + j * 7) % zombies.size()].trigger;
+      world.removeCollisionObject(t);
+      world.addCollisionObject(t, 4, 7);
+    }
+    Zombie& z = zombies[k % zombies.size()];
+    world.removeCollisionObject(z.body);
+    world.removeCollisionObject(z.trigger);
+    z = Make();  // the old objects stay allocated: the bare side does no bookkeeping
+  }
+};
+
+void BM_PhysicsTriggerChurn(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Crowd layer(n);
+  BareCrowd bare(n);
+  size_t k = 0;
+  bench::SideBySide timing;
+  for (auto _ : state) {
+    timing.Iteration(state, [&] { layer.Churn(k); }, [&] { bare.Churn(k); });
+    layer.Step();  // hands out the Exits; pairs form again
+    bare.world.performDiscreteCollisionDetection();
     ++k;
   }
-  state.counters["pairs"] = static_cast<double>(crowd.engine.GetSystem<PhysicsWorld>().PairCount());
+  timing.Report(state);
+  state.counters["pairs"] = static_cast<double>(layer.engine.GetSystem<PhysicsWorld>().PairCount());
 }
 BENCHMARK(BM_PhysicsTriggerChurn)->Arg(60)->Arg(240)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 

@@ -51,6 +51,7 @@ enum CallbackMask : uint8_t {
   kCallUpdate = 1,
   kCallFixedUpdate = 2,
   kCallLateUpdate = 4,
+  kCallTriggerStay = 8,  // handed out per pair and step: physics skips the rest
 };
 
 class Behaviour : public Component {
@@ -73,6 +74,7 @@ class Behaviour : public Component {
   void enabled(bool e);
   bool isActiveAndEnabled() const { return activeAndEnabled_; }
   bool started() const { return started_; }
+  bool Overrides(CallbackMask m) const { return (callbacks_ & m) != 0; }
 
   // Timed sequences owned by this behaviour (platform/sched). A coroutine stops
   // when the object is deactivated or destroyed; delayed calls end only with

@@ -6,8 +6,9 @@
 // at each fixed step.
 //
 // Authored fields (center, size, isTrigger, ...) may also be changed at run
-// time; the change takes effect at the next fixed step or ray cast. The sphere
-// radius is a property and takes effect at once.
+// time; the change takes effect at the next fixed step, or for ray casts at the
+// first ray of the next frame. The sphere radius is a property and takes
+// effect at once.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -32,6 +33,11 @@ class Collider : public Behaviour {
   enum class Kind { Box, Sphere, Capsule };
   virtual Kind kind() const = 0;
 
+  // Colliders live side by side in memory: every ray cast reads the authored
+  // values of all of them, and a scattered heap would make that a cache miss each.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
+
  private:
   friend class PhysicsWorld;
   physics_detail::ColliderRec* rec_ = nullptr;  // set while registered with the world
@@ -53,6 +59,7 @@ class SphereCollider final : public Collider {
 
  private:
   friend void RegisterPhysicsTypes();
+  friend class PhysicsWorld;
   float radius_ = 0.5f;
 };
 
