@@ -33,11 +33,6 @@ class Collider : public Behaviour {
   enum class Kind { Box, Sphere, Capsule };
   virtual Kind kind() const = 0;
 
-  // Colliders live side by side in memory: every ray cast reads the authored
-  // values of all of them, and a scattered heap would make that a cache miss each.
-  static void* operator new(size_t size);
-  static void operator delete(void* p, size_t size);
-
  private:
   friend class PhysicsWorld;
   physics_detail::ColliderRec* rec_ = nullptr;  // set while registered with the world
