@@ -4,7 +4,8 @@
 #include "levels/LevelScript.h"
 #include "levels/Loading.h"
 #include "levels/ThemeManager.h"
-#include "motion/SineRotate.h"
+#include "motion/MotionTypes.h"
+#include "player/Dressing.h"
 #include "player/FollowCamera.h"
 #include "player/GunScript.h"
 #include "player/HealthScript.h"
@@ -31,12 +32,13 @@ void RegisterGameTypes() {
   RegisterGameControllerTypes();
   RegisterGunScriptTypes();
   RegisterHealthScriptTypes();
-  RegisterSineRotateTypes();
+  RegisterMotionTypes();
   RegisterPlayerTouchMovementTypes();
   RegisterPlayerControllerTypes();
   RegisterFollowCameraTypes();
   RegisterEnemyScriptTypes();
   RegisterParticleManagerTypes();
+  RegisterDressingTypes();
   RegisterLevelTypes();
   RegisterLevelControllerTypes();
   RegisterLoadingTypes();
