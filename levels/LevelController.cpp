@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "game/Saturate.h"
+#include "levels/CaveScript.h"
+#include "levels/LevelRules.h"
 #include "levels/LevelScript.h"
+#include "levels/ThemeManager.h"
 #include "motion/SineRotate.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -20,8 +24,8 @@
 #include "progress/GameMaster.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
-#include "ui/Panels.h"
 #include "ui/WindowManager.h"
+#include "ui/WindowQuestPointer.h"
 
 using namespace mf;
 
@@ -59,27 +63,23 @@ void SetQuestPointersActive(bool active) {
 
 }  // namespace
 
-void LevelController::Awake() { _instance = this; }
-
-void LevelController::OnDestroy() {
-  if (_instance == this) _instance = nullptr;
-}
-
 void LevelController::Start() { ShowCurrentLevel(); }
 
 const TemplateRef& LevelController::LevelTemplateFor(int level) const {
-  if (level < 1) {
-    // Only a damaged record gets here; the first level is the safe place to be.
-    Log::WarningF("LevelController: level ", level, " is below 1; the tutorial is shown");
-    return tutorial;
+  switch (LevelRules::KindOf(level)) {
+    case LevelRules::LevelKind::tutorial:
+      if (level < 1) Log::WarningF("LevelController: level ", level, " is below 1; the tutorial is shown");
+      return tutorial;
+    case LevelRules::LevelKind::car:
+      return carLevel;
+    case LevelRules::LevelKind::village:
+      break;
   }
-  if (level == 1) return tutorial;
-  if (level % 2 == 0) return carLevel;
   if (levels.empty()) {
     Log::Error("LevelController: no village levels are authored");
     return kNoTemplate;
   }
-  return levels[static_cast<size_t>((level - 2) / 2) % levels.size()];
+  return levels[static_cast<size_t>(LevelRules::VillageIndex(level, static_cast<int>(levels.size())))];
 }
 
 void LevelController::ShowCurrentLevel() {
@@ -91,6 +91,7 @@ void LevelController::ShowCurrentLevel() {
     currentLevel = copy->GetComponent<LevelScript>();
     if (!currentLevel) Log::ErrorF("LevelController: level '", copy->name, "' has no LevelScript on its root");
   }
+  if (ThemeManager::_instance) ThemeManager::_instance->FollowLevel();
   if (GameController::_instance) GameController::_instance->CheckNotif();
 }
 
@@ -98,7 +99,7 @@ void LevelController::CompleteRecord() {
   AnalyticsManager::DesignEvent("Level_Complete_" + std::to_string(GameMaster::level));
 
   GameMaster::currentKill = 0;
-  GameMaster::level += 1;
+  GameMaster::level = SaturatingAdd(GameMaster::level, 1);
   if (GameMaster::openPos) GameMaster::openPos->clear();
   else GameMaster::openPos = std::make_shared<std::vector<std::int32_t>>();
   if (GameMaster::fuelPilePos) GameMaster::fuelPilePos->clear();

@@ -4,18 +4,19 @@
 // and runs the two 30-second power-ups.
 #include <vector>
 
+#include "game/Enums.h"
+#include "game/Singleton.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/sched/Coroutine.h"
-#include "progress/Enums.h"
 
 class PlayerController;
 class LevelScript;
 class CaveScript;
 
-class LevelController : public mf::Behaviour {
+class LevelController : public Singleton<LevelController> {
  public:
   static inline LevelController* _instance = nullptr;
 
@@ -38,10 +39,8 @@ class LevelController : public mf::Behaviour {
 
   static constexpr float kPowerUpSeconds = 30;
 
-  void Awake() override;
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
 
   void ShowCurrentLevel();
   // The template that belongs to a level number.

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "levels/LevelController.h"
+#include "levels/LevelRules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/nav/NavMeshSurface.h"
@@ -63,8 +65,7 @@ void LevelScript::RemoveEnemy(GameObject* _go) {
 
 void LevelSmallVillage::OnEnable() {
   if (LevelController::_instance) LevelController::_instance->currentPlayer = mainPlayer;
-  // The cave is offered on every fourth level: 3, 7, 11, ...
-  if (caveEnterance) caveEnterance->SetActive(GameMaster::level % 4 == 3);
+  if (caveEnterance) caveEnterance->SetActive(LevelRules::HasCave(GameMaster::level));
 }
 
 void LevelSmallVillage::StartStep() {
@@ -83,18 +84,13 @@ void LevelSmallVillage::Update() {
   saveTimer_ += Time::deltaTime;
   if (saveTimer_ > kSaveSeconds) {
     saveTimer_ = 0;
-    if (GameMaster::_Instance) GameMaster::_Instance->Save();
-  }
-}
-
-// --- CarLevelScript -------------------------------------------------------------------
-
-void CarLevelScript::StartStep() {
-  LevelScript::StartStep();
-  if (WindowManager::_instance) WindowManager::_instance->ShowCarPanel();
-  if (LevelController::_instance) {
-    LevelController::_instance->currentLevel = this;
-    LevelController::_instance->currentPlayer = player;
+    if (GameMaster::_Instance) {
+      GameMaster::_Instance->Save();
+    } else if (!saveSkipLogged_) {
+      // After the files were removed nothing may write them again; said once.
+      saveSkipLogged_ = true;
+      Log::Info("LevelSmallVillage: no GameMaster; the progress record is not saved");
+    }
   }
 }
 
@@ -116,6 +112,4 @@ void RegisterLevelTypes() {
       .Field("navMesh", &LevelSmallVillage::navMesh)
       .Field("mainPlayer", &LevelSmallVillage::mainPlayer)
       .Field("caveEnterance", &LevelSmallVillage::caveEnterance);
-  r.Component<CarLevelScript>("CarLevelScript").Base<LevelScript>().Field("player", &CarLevelScript::player);
-  r.Component<CaveScript>("CaveScript");
 }

@@ -1,14 +1,15 @@
 #pragma once
-// The base of every level, and the two kinds of level. For now the village
-// does its start step, keeps the level controller's references and saves the
-// record every 3 s; zombies, power-ups and tours come later.
+// The base of every level, and the village (the car level is
+// world/CarLevelScript). For now the village does its start step, keeps the
+// level controller's references and saves the record every 3 s; zombies,
+// power-ups and tours come later.
 #include <vector>
 
+#include "game/Enums.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
-#include "progress/Enums.h"
 
 namespace mf {
 class GameObject;
@@ -56,15 +57,7 @@ class LevelSmallVillage : public LevelScript {
 
  private:
   float saveTimer_ = 0;
+  bool saveSkipLogged_ = false;
 };
-
-class CarLevelScript : public LevelScript {
- public:
-  mf::Ref<PlayerController> player;
-  void StartStep() override;
-};
-
-// A cave: a side area spawned by the level controller. Built later.
-class CaveScript : public mf::Behaviour {};
 
 void RegisterLevelTypes();

@@ -1,5 +1,6 @@
 #include "levels/ThemeManager.h"
 
+#include "levels/LevelRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/render/Material.h"
@@ -17,19 +18,20 @@ void SetSharedColour(const MaterialRef& ref, const Color& c) {
 }
 }  // namespace
 
-void ThemeManager::OnDestroy() {
-  if (_instance == this) _instance = nullptr;
-}
-
 void ThemeManager::SetTheme() {
   if (themes.empty()) {
     Log::Error("ThemeManager: no themes are authored; the world keeps its colours");
     return;
   }
-  int count = static_cast<int>(themes.size());
-  // Five levels per theme; a damaged (negative) level still picks a real theme.
-  iteration = ((GameMaster::level / 5) % count + count) % count;
+  iteration = LevelRules::ThemeIndex(GameMaster::level, static_cast<int>(themes.size()));
   SetTheme(themes[static_cast<size_t>(iteration)]);
+  applied_ = true;
+}
+
+void ThemeManager::FollowLevel() {
+  if (themes.empty()) return;  // said once at start-up
+  if (applied_ && LevelRules::ThemeIndex(GameMaster::level, static_cast<int>(themes.size())) == iteration) return;
+  SetTheme();
 }
 
 void ThemeManager::SetTheme(int _num) {

@@ -2,6 +2,7 @@
 // Colours the world: one theme per five levels, written into shared materials.
 #include <vector>
 
+#include "game/Singleton.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -19,7 +20,7 @@ struct Theme {
   mf::SpriteRef endBG;
 };
 
-class ThemeManager : public mf::Behaviour {
+class ThemeManager : public Singleton<ThemeManager> {
  public:
   static inline ThemeManager* _instance = nullptr;
 
@@ -31,13 +32,16 @@ class ThemeManager : public mf::Behaviour {
   std::vector<Theme> themes;
   int iteration = 0;
 
-  void Awake() override { _instance = this; }
   void Start() override { SetTheme(); }
-  void OnDestroy() override;
 
   void SetTheme();
+  // A level was spawned: applies its theme when it is not the one shown.
+  void FollowLevel();
   void SetTheme(int _num);
   void SetTheme(const Theme& _theme);
+
+ private:
+  bool applied_ = false;  // SetTheme() has run
 };
 
 void RegisterThemeTypes();

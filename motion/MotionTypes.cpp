@@ -4,7 +4,6 @@
 #include "motion/FaceCamera.h"
 #include "motion/HeartBit.h"
 #include "motion/OutlineTrigger.h"
-#include "motion/PopAndGone.h"
 #include "motion/PopMove.h"
 #include "motion/PopMoveRect.h"
 #include "motion/PopObject.h"
@@ -12,7 +11,6 @@
 #include "motion/Rotator.h"
 #include "motion/ScrollingTexture.h"
 #include "motion/SineMovement.h"
-#include "motion/SineRotate.h"
 #include "motion/SineScale.h"
 #include "platform/core/Reflection.h"
 
@@ -27,14 +25,7 @@ TypeRegistry::Builder<T>& SinFields(TypeRegistry::Builder<T>& b) {
 }  // namespace
 
 void RegisterMotionTypes() {
-  std::vector<std::pair<std::string, Ease>> eases;
-  for (Ease e : {Ease::Linear, Ease::InSine, Ease::OutSine, Ease::InOutSine, Ease::OutBack, Ease::OutElastic,
-                 Ease::Punch})
-    eases.emplace_back(std::string(EaseName(e)), e);
-  EnumRegistry::Register<Ease>(std::move(eases));
-
   auto& reg = TypeRegistry::Instance();
-  RegisterSineRotateTypes();
   auto movement = reg.Component<SineMovement>("SineMovement");
   SinFields(movement)
       .Field("startPos", &SineMovement::startPos)
@@ -77,17 +68,6 @@ void RegisterMotionTypes() {
       .Field("delay", &PopRotAndScale::delay)
       .Field("time", &PopRotAndScale::time)
       .Field("ease", &PopRotAndScale::ease);
-  reg.Component<PopAndGone>("PopAndGone")
-      .Field("popEase", &PopAndGone::popEase)
-      .Field("goneEase", &PopAndGone::goneEase)
-      .Field("delayTime", &PopAndGone::delayTime)
-      .Field("popTime", &PopAndGone::popTime)
-      .Field("startScale", &PopAndGone::startScale)
-      .Field("endScale", &PopAndGone::endScale)
-      .Field("stayTime", &PopAndGone::stayTime)
-      .Field("goneTime", &PopAndGone::goneTime)
-      .Field("completeScale", &PopAndGone::completeScale)
-      .Field("disableGone", &PopAndGone::disableGone);
 
   reg.Component<HeartBit>("HeartBit")
       .Field("startScale", &HeartBit::startScale)

@@ -1,4 +1,4 @@
 #pragma once
-// Registers every motion helper with its authored fields, and the ease names
-// they are authored with.
+// Registers the motion helpers' authored fields (SineRotate and PopAndGone
+// register their own).
 void RegisterMotionTypes();

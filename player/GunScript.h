@@ -1,9 +1,9 @@
 #pragma once
 // A gun in the character's hands. Here: its catalogue entry and the values
 // derived from it and the progress record; the shot itself comes later.
+#include "game/Enums.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "progress/Enums.h"
 #include "progress/GameController.h"
 
 namespace mf {

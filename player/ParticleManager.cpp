@@ -16,12 +16,6 @@ using namespace mf;
 
 // --- ParticleManager ---------------------------------------------------------------
 
-void ParticleManager::Awake() { _instance = this; }
-
-void ParticleManager::OnDestroy() {
-  if (_instance == this) _instance = nullptr;
-}
-
 void ParticleManager::Start() {
   if (!textParticlePrefab) {
     Log::Error("ParticleManager: textParticlePrefab is not set; floating texts are off");

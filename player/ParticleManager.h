@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Singleton.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -16,7 +17,7 @@ class TextMesh;
 class Transform;
 }  // namespace mf
 
-class ParticleManager : public mf::Behaviour {
+class ParticleManager : public Singleton<ParticleManager> {
  public:
   static inline ParticleManager* _instance = nullptr;
 
@@ -32,9 +33,7 @@ class ParticleManager : public mf::Behaviour {
 
   static constexpr int kTextPoolSize = 15;
 
-  void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
   void ShowMoneyTextParticle(const std::string& text, const mf::Vector3& position);
   void ShowFuelTextParticle(const std::string& text, const mf::Vector3& position, bool full);

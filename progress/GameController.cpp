@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <unordered_map>
 
+#include "game/Saturate.h"
 #include "levels/LevelController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -22,7 +22,8 @@
 #include "player/PlayerController.h"
 #include "progress/AbbrevationUtility.h"
 #include "progress/GameMaster.h"
-#include "ui/Panels.h"
+#include "ui/GunHolderButton.h"
+#include "ui/InGameScript.h"
 #include "ui/WindowManager.h"
 
 using namespace mf;
@@ -68,17 +69,13 @@ PlayerController* CurrentPlayer() {
 // --- lifecycle -------------------------------------------------------------------
 
 void GameController::Awake() {
-  _instance = this;
+  Claim();
   Application::vSyncCount = 0;
 }
 
 void GameController::Start() {
   SetMoney();
   SetHolders();
-}
-
-void GameController::OnDestroy() {
-  if (_instance == this) _instance = nullptr;
 }
 
 void GameController::Update() {
@@ -99,22 +96,16 @@ void GameController::Update() {
 // --- money -----------------------------------------------------------------------
 
 void GameController::AddMoney(int _amount) {
-  // Saturate instead of wrapping: an overflowing int would turn the savings negative.
-  int64_t sum = int64_t(GameMaster::money) + _amount;
-  sum = std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-  GameMaster::money = static_cast<int32_t>(sum);
+  GameMaster::money = SaturatingAdd(GameMaster::money, _amount);
   SetMoney();
 
-  if (GameMaster::level != 1 || GameMaster::money <= 200) return;
-  auto it = GameMaster::gunUpgrades->find(0);
-  int power = it == GameMaster::gunUpgrades->end() ? GunData{}.power : it->second.power;
-  if (power != 1) return;
+  if (GameMaster::level != 1 || GameMaster::money <= 200 || GunUpgradeLevel(0) != 1) return;
   if (PlayerController* player = CurrentPlayer()) player->Guide({-4, 0, -4});
 }
 
 bool GameController::SpendMoney(int _amount) {
   if (GameMaster::money < _amount) return false;
-  GameMaster::money -= _amount;
+  GameMaster::money = ClampToInt32(std::int64_t{GameMaster::money} - _amount);
   SetMoney();
   return true;
 }
@@ -146,13 +137,18 @@ TemplateRef GameController::GetCurrentGun() {
 
 int GameController::GetCurrentGunPower() { return GetGunPowerWithNumber(GameMaster::currentGunNumber); }
 
-int GameController::GetGunPowerWithNumber(int _num) {
+int GameController::GetGunPowerWithNumber(int _num) { return GunUpgradeLevel(_num); }
+
+int GameController::GunUpgradeLevel(int _num) {
   auto it = GameMaster::gunUpgrades->find(_num);
   // A gun with no entry has never been upgraded; reading it must not add one.
   return it == GameMaster::gunUpgrades->end() ? GunData{}.power : it->second.power;
 }
 
-void GameController::UpgradeGun(int _num) { (*GameMaster::gunUpgrades)[_num].power += 1; }
+void GameController::UpgradeGun(int _num) {
+  int& power = (*GameMaster::gunUpgrades)[_num].power;
+  power = SaturatingAdd(power, 1);
+}
 
 void GameController::SetGun(int _holderNum) {
   const auto& hands = *GameMaster::inHandGuns;
@@ -188,9 +184,14 @@ void GameController::SetHolders() {
 
 // --- stat formulas -----------------------------------------------------------------
 
-int GameController::GetMaxHealth(int _adder) { return 3 * (GameMaster::healthLevel + _adder) + 97; }
+// In 64 bits and clamped: the levels come from the save file.
+int GameController::GetMaxHealth(int _adder) {
+  return ClampToInt32(3 * (std::int64_t{GameMaster::healthLevel} + _adder) + 97);
+}
 
-int GameController::GetPlayerMaxFuel(int _adder) { return 4 * (GameMaster::capLevel + _adder) + 96; }
+int GameController::GetPlayerMaxFuel(int _adder) {
+  return ClampToInt32(4 * (std::int64_t{GameMaster::capLevel} + _adder) + 96);
+}
 
 int GameController::GetCarMaxFuel() {
   if (GameMaster::level == 1) return 300;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Singleton.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -36,7 +37,7 @@ struct GunArray {
   std::vector<mf::TemplateRef> gunPrefab;
 };
 
-class GameController : public mf::Behaviour {
+class GameController : public Singleton<GameController> {
  public:
   static inline GameController* _instance = nullptr;
 
@@ -52,7 +53,6 @@ class GameController : public mf::Behaviour {
   void Awake() override;
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
 
   void AddMoney(int _amount);
   bool SpendMoney(int _amount);
@@ -65,6 +65,9 @@ class GameController : public mf::Behaviour {
   mf::TemplateRef GetCurrentGun();
   int GetCurrentGunPower();
   int GetGunPowerWithNumber(int _num);
+  // Gun `_num`'s upgrade level in the record (1 for a gun never upgraded),
+  // without adding an entry; every reader of the level goes through it.
+  static int GunUpgradeLevel(int _num);
   void UpgradeGun(int _num);
   void SetGun(int _holderNum);
   void SetHolders();

@@ -6,20 +6,6 @@
 
 using namespace mf;
 
-void AdvertisementManager::Awake() {
-  // One service for the whole run; a copy brought in by a later scene goes.
-  if (!_Instance) {
-    _Instance = this;
-    DontDestroyOnLoad(gameObject());
-  } else if (_Instance != this) {
-    Destroy(gameObject());
-  }
-}
-
-void AdvertisementManager::OnDestroy() {
-  if (_Instance == this) _Instance = nullptr;
-}
-
 void AdvertisementManager::ShowInterstitialAd(const std::string& placement) {
   Log::InfoF("interstitial advert requested", placement.empty() ? "" : " (" + placement + ")");
 }

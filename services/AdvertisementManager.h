@@ -2,13 +2,11 @@
 // Adverts. For now only the interstitial the level flow shows; built later.
 #include <string>
 
-#include "platform/core/Component.h"
+#include "game/Singleton.h"
 
-class AdvertisementManager : public mf::Behaviour {
+class AdvertisementManager : public Singleton<AdvertisementManager, SingletonLifetime::Persistent> {
  public:
   static inline AdvertisementManager* _Instance = nullptr;
-  void Awake() override;
-  void OnDestroy() override;
   void ShowInterstitialAd(const std::string& placement);
 };
 

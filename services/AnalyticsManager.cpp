@@ -7,18 +7,8 @@
 using namespace mf;
 
 void AnalyticsManager::Start() {
-  if (!_Instance) {
-    _Instance = this;
-    DontDestroyOnLoad(gameObject());
-  } else if (_Instance != this) {
-    Destroy(gameObject());
-    return;
-  }
+  if (!Claim()) return;
   AnalyticsService::Instance().Initialize();
-}
-
-void AnalyticsManager::OnDestroy() {
-  if (_Instance == this) _Instance = nullptr;
 }
 
 void AnalyticsManager::Log_Event_All(const std::string& _evName, const std::string&, const std::string&) {

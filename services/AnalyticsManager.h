@@ -2,14 +2,15 @@
 // The game's wrapper around the analytics SDK: the one place events are sent from.
 #include <string>
 
-#include "platform/core/Component.h"
+#include "game/Singleton.h"
 
-class AnalyticsManager : public mf::Behaviour {
+class AnalyticsManager : public Singleton<AnalyticsManager, SingletonLifetime::Persistent> {
  public:
   static inline AnalyticsManager* _Instance = nullptr;
 
+  // Registers at scene start, not at creation.
+  void Awake() override {}
   void Start() override;
-  void OnDestroy() override;
 
   // Sends the design event `_evName`; `_key` and `_val` are not sent.
   void Log_Event_All(const std::string& _evName, const std::string& _key = {}, const std::string& _val = {});

@@ -3,17 +3,14 @@
 #include <array>
 #include <cstdint>
 
+#include "game/Enums.h"
+#include "game/Singleton.h"
 #include "platform/core/Component.h"
-#include "progress/Enums.h"
 
-class VibrationManager : public mf::Behaviour {
+class VibrationManager : public Singleton<VibrationManager> {
  public:
   static inline VibrationManager* _instance = nullptr;
 
-  void Awake() override { _instance = this; }
-  void OnDestroy() override {
-    if (_instance == this) _instance = nullptr;
-  }
   void Vibrate(TapticModel model);
 
  private:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "levels/LevelController.h"
+#include "levels/LevelRules.h"
 #include "levels/LevelScript.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -12,10 +13,20 @@
 #include "platform/ui/MethodRegistry.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "player/FloatingJoystick.h"
 #include "player/FollowCamera.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
-#include "ui/Panels.h"
+#include "ui/ArmoryPanel.h"
+#include "ui/GunUpgradePanel.h"
+#include "ui/HealthUpgradePanel.h"
+#include "ui/InGameScript.h"
+#include "ui/LevelCompletePanel.h"
+#include "ui/NotifpanelScript.h"
+#include "ui/PowerUpObject.h"
+#include "ui/PowerUpPanel.h"
+#include "ui/WindowQuestPointer.h"
+#include "world/CarUIScript.h"
 
 using namespace mf;
 
@@ -40,13 +51,7 @@ FollowCamera* CurrentCamera() {
 
 }  // namespace
 
-void WindowManager::Awake() { _instance = this; }
-
 void WindowManager::Start() { ShowInGameGunHolders(); }
-
-void WindowManager::OnDestroy() {
-  if (_instance == this) _instance = nullptr;
-}
 
 Color WindowManager::FaderColor() const {
   Image* img = fader.Get();
@@ -110,8 +115,7 @@ void WindowManager::SetLevelText() {
     Missing("levelTxt", "SetLevelText");
     return;
   }
-  // A village level and the car level after it share one number.
-  txt->text("Level " + std::to_string((GameMaster::level + 1) / 2));
+  txt->text("Level " + std::to_string(LevelRules::CaptionNumber(GameMaster::level)));
 }
 
 void WindowManager::ShowVillagePanel() {
@@ -218,7 +222,12 @@ void WindowManager::ShowPowerUp(PowerUpObject* _power) {
 void WindowManager::ClosePowerUp() { SlideOut(powerUpPanel.Get(), PanelKind::PowerUp, "powerUpPanel"); }
 
 void WindowManager::ShowLevelCompletePanel() {
-  SlideIn(completePanel.Get(), PanelKind::LevelComplete, "completePanel");
+  LevelCompletePanel* panel = completePanel.Get();
+  // Still active, it is sliding out: the show enables nothing, so the new
+  // showing is announced to the panel here.
+  const bool wasActive = panel && panel->gameObject()->activeSelf();
+  SlideIn(panel, PanelKind::LevelComplete, "completePanel");
+  if (wasActive) panel->ShowEarnings();
 }
 
 void WindowManager::CloseLevelCompletePanel() {
@@ -228,11 +237,6 @@ void WindowManager::CloseLevelCompletePanel() {
 bool WindowManager::IsPointerOverUIObject() const {
   // The primary pointer (first touch or the mouse) against every raycast target.
   return gameObject()->engine().GetSystem<UiSystem>().IsPointerOverUI();
-}
-
-void NotifpanelScript::SetNotif(std::shared_ptr<Sprite> _img) {
-  if (Image* img = gunImg.Get()) img->sprite(std::move(_img));
-  else Log::Warning("NotifpanelScript: 'gunImg' is not set; the gun picture is not shown");
 }
 
 void RegisterWindowManagerTypes() {
@@ -254,8 +258,6 @@ void RegisterWindowManagerTypes() {
       .Field("pointerQuest", &WindowManager::pointerQuest)
       .Field("joystick", &WindowManager::joystick)
       .Field("fader", &WindowManager::fader);
-  reg.Component<InGameScript>("InGameScript").Field("gunHolders", &InGameScript::gunHolders);
-  reg.Component<NotifpanelScript>("NotifpanelScript").Field("gunImg", &NotifpanelScript::gunImg);
   // Bound to the armory panel's close button.
   MethodRegistry::Register<WindowManager>("CloseArmoryPanel", &WindowManager::CloseArmoryPanel);
 }

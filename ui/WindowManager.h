@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/Singleton.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -29,7 +30,7 @@ class PowerUpObject;
 class WindowQuestPointer;
 class FloatingJoystick;
 
-class WindowManager : public mf::Behaviour {
+class WindowManager : public Singleton<WindowManager> {
  public:
   static inline WindowManager* _instance = nullptr;
 
@@ -53,9 +54,7 @@ class WindowManager : public mf::Behaviour {
 
   static constexpr float kHiddenY = -1500;
 
-  void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
   mf::Color FaderColor() const;
   void FaderColor(const mf::Color& c);
@@ -87,20 +86,6 @@ class WindowManager : public mf::Behaviour {
   void SlideIn(mf::Behaviour* panel, PanelKind kind, const char* what);
   void SlideOut(mf::Behaviour* panel, PanelKind kind, const char* what);
   static mf::Vector2 RestPosition();
-};
-
-// The in-game panel: the two gun-holder buttons.
-class GunHolderButton;
-class InGameScript : public mf::Behaviour {
- public:
-  std::vector<mf::Ref<GunHolderButton>> gunHolders;
-};
-
-// The new-gun notice.
-class NotifpanelScript : public mf::Behaviour {
- public:
-  mf::Ref<mf::Image> gunImg;
-  void SetNotif(std::shared_ptr<mf::Sprite> _img);
 };
 
 void RegisterWindowManagerTypes();

@@ -1,44 +1,317 @@
 #include "world/EnemyScript.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
+#include "levels/LevelScript.h"
+#include "platform/anim/Animation.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Instantiate.h"
+#include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
-#include "platform/core/Transform.h"
+#include "platform/core/Time.h"
+#include "platform/nav/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/tween/Tweens.h"
 #include "player/HealthScript.h"
+#include "player/PlayerController.h"
+#include "progress/GameMaster.h"
+#include "services/VibrationManager.h"
+#include "world/WorldLinks.h"
 
 using namespace mf;
 
-// Behaviour (wandering, chase, attack, ragdoll death) comes with the zombie
-// feature; until then a hit only takes health.
-void EnemyScript::HitTimer(float v) { hitTimer = v; }
+namespace {
+constexpr float kCorpseSeconds = 3;  // a dead zombie and a thrown armour piece stay this long
+constexpr float kHitReactSeconds = 0.4f;
+constexpr float kKnockBack = 0.4f;  // metres per hit of a hard gun
+constexpr float kChaseSlack = 0.5f;  // metres beyond the gun's range
+constexpr float kStrikeDistance = 1;
+constexpr float kStrikeSeconds = 1;
+constexpr float kGuardReturnIdle = 10;
+constexpr float kCalledIdle = 25;
+const Color kDeadGrey{0.2f, 0.2f, 0.2f, 1};
+
+void Vibrate(TapticModel model) {
+  if (VibrationManager::_instance) VibrationManager::_instance->Vibrate(model);
+}
+
+}  // namespace
+
+void EnemyScript::Awake() {
+  // Seated on the navmesh only once the level around it exists (end of the first frame).
+  if (agent) agent->enabled(false);
+}
+
+void EnemyScript::OnEnable() {
+  if (!armors.empty()) {
+    int goal = FuelGoal();
+    float share = goal > 0 ? float(GameMaster::currentFuelAmount) / float(goal) : 0.0f;
+    int x = int(std::floor(share * float(armors.size())));
+    for (int i = 0; i < int(armors.size()) && i <= x; ++i)
+      if (Random::value() > 0.4f && armors[size_t(i)]) armors[size_t(i)]->SetActive(true);
+  }
+  maxHealth = GameMaster::level == 1 ? maxHealth / 2 : maxHealth + 12 * GameMaster::level;
+  health = maxHealth;
+  HealthSet(0);
+  for (auto& rb : rigids)
+    if (rb) rb->isKinematic(true);
+  for (auto& c : cols)
+    if (c) c->enabled(false);
+}
+
+void EnemyScript::Start() { StartCoroutine(StartEnum()); }
+
+Coroutine EnemyScript::StartEnum() {
+  co_await WaitForEndOfFrame();
+  if (agent && !IsDead()) agent->enabled(true);
+  startPos = transform()->position();
+}
+
+void EnemyScript::Update() {
+  if (IsDead()) {
+    Darken();
+  } else {
+    if (tmpGetHitTimer > 0) {
+      tmpGetHitTimer -= Time::deltaTime;
+      if (tmpGetHitTimer <= 0 && healthBar) healthBar->gameObject()->SetActive(false);
+    }
+    Renderer* seen = rend ? static_cast<Renderer*>(rend.Get()) : (!rends.empty() ? rends[0].Get() : nullptr);
+    if (seen && anim) anim->enabled(seen->isVisible());
+  }
+  EnemyAct();
+}
+
+void EnemyScript::Darken() {
+  if (!fadingReady_) {
+    fadingReady_ = true;
+    std::vector<std::pair<const Material*, std::shared_ptr<Material>>> copies;
+    auto own = [&](Renderer* r) {
+      if (!r) return;
+      const Material* from = &r->ActiveMaterial();
+      auto it = std::find_if(copies.begin(), copies.end(), [&](auto& c) { return c.first == from; });
+      if (it == copies.end()) {
+        copies.emplace_back(from, std::make_shared<Material>(*from));
+        fading_.push_back(copies.back().second);
+        it = copies.end() - 1;
+      }
+      r->material(it->second);
+    };
+    for (auto& r : rends) own(r.Get());
+    own(rend.Get());
+  }
+  const float k = math::Clamp01(4 * Time::deltaTime);
+  for (auto& m : fading_) m->SetColor("_Color", Color::Lerp(m->GetColor("_Color"), kDeadGrey, k));
+}
+
+void EnemyScript::GoTo(const Vector3& _pos) {
+  if (agent && agent->enabled()) agent->SetDestination(_pos);
+}
+
+void EnemyScript::EnemyAct() {
+  if (agent && agent->speed() > 0) {
+    float want = glm::length(agent->desiredVelocity()) / agent->speed();
+    tmpSpeed = math::Smooth(tmpSpeed, want, 3 * Time::deltaTime);
+  }
+  if (anim) anim->SetFloat("speed", tmpSpeed);
+
+  if (!player || !PlayerCanMove()) {
+    tmpPosTimer -= Time::deltaTime;
+    if (tmpPosTimer > 0 || inRoad) return;
+    tmpPosTimer = Random::Range(3.0f, 7.0f);
+    float a = Random::Range(-1.0f, 1.0f);
+    float b = Random::Range(-1.0f, 1.0f);
+    GoTo(backToPos ? startPos : transform()->position() + Vector3{a, 0, b});
+    return;
+  }
+
+  Vector3 target = player->position();
+  GoTo(target);
+  const float reach = PlayerGunInfo().range + kChaseSlack;
+  Vector3 here = transform()->position();
+  if (backToPos && glm::distance(here, startPos) > reach) {
+    player.Reset();
+    GoTo(startPos);
+    tmpPosTimer = kGuardReturnIdle;
+    return;
+  }
+  float d = glm::distance(here, target);
+  if (d > reach) {
+    player.Reset();
+    return;
+  }
+  if (d < kStrikeDistance) {
+    GoTo(here);
+    tmpHitTimer += Time::deltaTime;
+    if (tmpHitTimer >= kStrikeSeconds) {
+      tmpHitTimer = 0;
+      char state[16];
+      std::snprintf(state, sizeof state, "attack_%02d", Random::Range(0, 2));
+      if (anim) anim->Play(state);
+      if (auto* pc = player->GetComponent<PlayerController>()) pc->GetHit(hitPower + GameMaster::level);
+    }
+  } else {
+    // The first blow lands in the first frame within reach.
+    tmpHitTimer = kStrikeSeconds;
+  }
+}
+
+void EnemyScript::HitTimer(float v) {
+  hitTimer = v;
+  if (anim) anim->SetLayerWeight(1, v);
+}
+
+void EnemyScript::ThrowArmor(GameObject* _piece) {
+  if (auto* rb = _piece->GetComponent<Rigidbody>()) {
+    rb->isKinematic(false);
+    rb->AddForce({Random::Range(-2.0f, 2.0f), Random::Range(0.0f, 2.0f), Random::Range(-2.0f, 2.0f)},
+                 ForceMode::Impulse);
+  }
+  _piece->transform()->SetParent(nullptr, true);
+  Destroy(_piece, kCorpseSeconds);
+  std::erase(armors, Ref<GameObject>(_piece));
+}
 
 bool EnemyScript::GetHit(int _amount, const Vector3& _dir) {
-  if (IsDead()) return true;
-  return HealthSet(_amount);
+  tmpGetHitTimer = 1;
+  if (bloodParticle) bloodParticle->Play(true);
+
+  Tweens::Kill(this);
+  hitTimer = 1;
+  if (anim) anim->Play("hit", 1, -1);
+  Tweens::Float(
+      this, [this] { return HitTimer(); }, [this](float v) { HitTimer(v); }, 0, kHitReactSeconds);
+
+  if (agent && agent->enabled()) agent->velocity(agent->velocity() / 3.0f);
+
+  if (!armors.empty() && Random::value() > 0.7f) {
+    auto it = std::find_if(armors.begin(), armors.end(), [](const Ref<GameObject>& a) { return a && a->activeInHierarchy(); });
+    if (it != armors.end()) ThrowArmor(it->Get());
+  }
+
+  if (health <= 0) return true;
+  if (HealthSet(_amount)) {
+    if (GameMaster::level > 1)
+      if (LevelScript* level = CurrentLevel())
+        if (PlayerController* p = CurrentPlayer()) level->CallEnemies(p->transform()->position());
+    OnDead(_dir);
+    return true;
+  }
+  if (PlayerGunInfo().isHardGun) transform()->position(transform()->position() + kKnockBack * _dir);
+  return false;
 }
 
 bool EnemyScript::HealthSet(int _amount) {
-  health = std::max(0, health - std::max(0, _amount));
-  if (healthBar) healthBar->Set(float(health), float(maxHealth));
-  return health <= 0;
+  int raw = health - _amount;
+  health = std::max(raw, 0);
+  if (healthBar) {
+    healthBar->gameObject()->SetActive(raw > 0 && health != maxHealth);
+    healthBar->Set(float(health), float(maxHealth));
+  }
+  if (health > 0) return false;
+
+  std::vector<GameObject*> worn;
+  for (auto& a : armors)
+    if (a && a->activeInHierarchy()) worn.push_back(a.Get());
+  for (GameObject* a : worn) ThrowArmor(a);
+  if (LevelScript* level = CurrentLevel()) level->enemyDieCount += 1;
+  GameMaster::currentKill += 1;
+  if (shadow) shadow->SetActive(false);
+  return true;
 }
 
-void EnemyScript::OnDead(const Vector3&) {}
-void EnemyScript::Ragdolled(const Vector3&, bool, float) {}
-void EnemyScript::HitByCar(const Vector3&, float) { health = 0; }
-void EnemyScript::CallEnemyToPos(const Vector3&) {}
+void EnemyScript::OnDead(const Vector3& _dir) {
+  player.Reset();
+  GoTo(transform()->position());
+  if (auto* own = GetComponent<Collider>()) own->enabled(false);
+  if (agent) agent->enabled(false);
+
+  if (LevelScript* level = CurrentLevel()) level->GenerateCollectibles(transform()->position(), maxCollectibe);
+  Vibrate(TapticModel::success);
+
+  if (rigids.empty()) {
+    if (anim) anim->Play("death");
+    Destroy(gameObject(), kCorpseSeconds);
+  } else {
+    Ragdolled(_dir, PlayerGunInfo().isHardGun, Random::Range(1.0f, 1.4f));
+  }
+  if (LevelScript* level = CurrentLevel()) level->RemoveEnemy(gameObject());
+}
+
+void EnemyScript::Ragdolled(const Vector3& _dir, bool _addForce, float _speed) {
+  if (anim) anim->enabled(false);
+  Destroy(gameObject(), kCorpseSeconds);
+  // Stays where it fell when its road part or level moves on.
+  transform()->SetParent(nullptr, true);
+
+  const Vector3 force = _dir * 10.0f * _speed;
+  bool burst = false;
+  for (size_t i = 0; i < rigids.size(); ++i) {
+    Rigidbody* rb = rigids[i].Get();
+    if (!rb) continue;
+    rb->isKinematic(false);
+    if (!_addForce) continue;
+    if (!burst) {
+      float v = Random::value();
+      if (i > 1 && v > 0.7f) {
+        Transform* core = rigids[0] ? rigids[0]->transform() : transform();
+        if (GameObject* fx = bloodExplode ? Instantiate(bloodExplode, core) : nullptr) {
+          fx->transform()->position(core->position());
+          fx->transform()->localScale(Vector3(0.1f));
+        }
+        rb->transform()->localScale(Vector3(0));
+        burst = true;
+        continue;
+      }
+    }
+    rb->AddForce(force, ForceMode::Impulse);
+  }
+  for (auto& c : cols)
+    if (c) c->enabled(true);
+}
+
+void EnemyScript::HitByCar(const Vector3& _dir, float _speed) {
+  HealthSet(maxHealth);
+  GoTo(transform()->position());
+  if (auto* own = GetComponent<Collider>()) own->enabled(false);
+  if (agent) agent->enabled(false);
+  Ragdolled(_dir, true, _speed);
+  Vibrate(TapticModel::heavy);
+}
+
+void EnemyScript::CallEnemyToPos(const Vector3& _pos) {
+  tmpPosTimer = kCalledIdle;
+  LevelScript* level = CurrentLevel();
+  if (!level || level->CheckIfPositionInPlayField(_pos)) GoTo(_pos);
+}
+
 void EnemyScript::SetPlayer(Transform* _player) { player = _player; }
-void EnemyScript::EnemyAct() {}
 
 void RegisterEnemyScriptTypes() {
   TypeRegistry::Instance()
       .Component<EnemyScript>("EnemyScript")
       .Field("backToPos", &EnemyScript::backToPos)
+      .Field("outline", &EnemyScript::outline)
       .Field("hitPos", &EnemyScript::hitPos)
+      .Field("bloodParticle", &EnemyScript::bloodParticle)
+      .Field("bloodExplode", &EnemyScript::bloodExplode)
+      .Field("shadow", &EnemyScript::shadow)
       .Field("healthBar", &EnemyScript::healthBar)
+      .Field("rend", &EnemyScript::rend)
+      .Field("rends", &EnemyScript::rends)
+      .Field("agent", &EnemyScript::agent)
+      .Field("armors", &EnemyScript::armors)
+      .Field("anim", &EnemyScript::anim)
       .Field("inRoad", &EnemyScript::inRoad)
       .Field("maxCollectibe", &EnemyScript::maxCollectibe)
       .Field("maxHealth", &EnemyScript::maxHealth)
       .Field("health", &EnemyScript::health)
-      .Field("hitPower", &EnemyScript::hitPower);
+      .Field("hitPower", &EnemyScript::hitPower)
+      .Field("tmpPosTimer", &EnemyScript::tmpPosTimer)
+      .Field("rigids", &EnemyScript::rigids)
+      .Field("cols", &EnemyScript::cols);
 }

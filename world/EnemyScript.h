@@ -2,17 +2,21 @@
 // A zombie: wanders on the navigation mesh, chases the character within gun
 // reach, strikes at close range, takes shots, towers and the car, and dies
 // into a ragdoll. SpiderEnemy stands and spits projectiles instead.
+// Every enabling rescales health by the record's level and may put armour on.
+#include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Assets.h"
+#include "platform/sched/Coroutine.h"
 
 namespace mf {
 class Animator;
 class Collider;
 class GameObject;
+class Material;
 class MeshRenderer;
 class NavMeshAgent;
 class Outline;
@@ -52,6 +56,11 @@ class EnemyScript : public mf::Behaviour {
   std::vector<mf::Ref<mf::Rigidbody>> rigids;
   std::vector<mf::Ref<mf::Collider>> cols;
 
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+
   float HitTimer() const { return hitTimer; }
   void HitTimer(float v);
 
@@ -66,6 +75,19 @@ class EnemyScript : public mf::Behaviour {
   void SetPlayer(mf::Transform* _player);
   virtual void EnemyAct();
   bool IsDead() const { return health < 1; }
+
+ protected:
+  mf::Coroutine StartEnum();
+  // Sets the agent's destination; a missing or disabled agent ignores it.
+  void GoTo(const mf::Vector3& _pos);
+  void ThrowArmor(mf::GameObject* _piece);
+  void Darken();
+
+ private:
+  // The dead body's own materials, one per material its parts shared, so a
+  // corpse costs a few draw batches rather than one per part.
+  std::vector<std::shared_ptr<mf::Material>> fading_;
+  bool fadingReady_ = false;
 };
 
 void RegisterEnemyScriptTypes();

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <regex>
 
+#include "game/GameTypes.h"
 #include "platform/app/DataFolder.h"
 #include "platform/app/Host.h"
 #include "platform/app/OffscreenGraphics.h"
@@ -22,7 +23,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputTimeline.h"
-#include "progress/GameTypes.h"
 
 namespace {
 

@@ -65,6 +65,7 @@ class SceneManager final : public EngineSystem {
   int RootsPerFrame() const { return rootsPerFrame_; }
   void RootsPerFrame(int n) { rootsPerFrame_ = n < 1 ? 1 : n; }
 
+  int Priority() const override { return SystemOrder::Scenes; }
   void AfterLateUpdate() override;
 
  private:

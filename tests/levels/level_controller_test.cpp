@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "levels/CaveScript.h"
 #include "levels/LevelScript.h"
+#include "levels/ThemeManager.h"
 #include "level_world.h"
 #include "motion/SineRotate.h"
 #include "platform/core/Log.h"
+#include "platform/render/Material.h"
 #include "player/FollowCamera.h"
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
+#include "world/CarLevelScript.h"
 #include "world/EnemyScript.h"
 
 using namespace mf;
@@ -48,6 +52,35 @@ TEST_F(LevelControllerTest, SpawnsTheLevelAtItsOwnOriginAndReplacesTheOldOne) {
   auto* car = dynamic_cast<CarLevelScript*>(lc->currentLevel.Get());
   ASSERT_NE(car, nullptr);
   EXPECT_EQ(lc->currentPlayer.Get(), car->player.Get());
+}
+
+// The theme follows the level: a spawn in a new five-level band recolours the
+// shared materials; one in the same band leaves them alone.
+TEST_F(LevelControllerTest, ASpawnInANewThemeBandAppliesItsTheme) {
+  auto bg = std::make_shared<Material>("LevelControllerTestBg");
+  MaterialLibrary::Register(bg);
+  auto* themes = engine->CreateGameObject("Themes")->AddComponent<ThemeManager>();
+  themes->bgMat.name = bg->name();
+  for (float red : {0.1f, 0.5f}) {
+    Theme t;
+    t.bgColor = {red, 0, 0, 1};
+    themes->themes.push_back(t);
+  }
+  StartLevel(3);
+  EXPECT_EQ(bg->color(), Color(0.1f, 0, 0, 1));
+
+  const struct {
+    int level;
+    float red;
+  } spawns[] = {{4, 0.1f}, {5, 0.5f}, {6, 0.5f}, {10, 0.1f}};
+  for (auto& s : spawns) {
+    bg->color({0, 1, 0, 1});  // marks what a spawn left untouched
+    GameMaster::level = s.level;
+    lc->ShowCurrentLevel();
+    const bool newBand = s.level == 5 || s.level == 10;
+    EXPECT_EQ(bg->color(), newBand ? Color(s.red, 0, 0, 1) : Color(0, 1, 0, 1)) << "level " << s.level;
+    EXPECT_EQ(themes->iteration, s.level / 5 % 2);
+  }
 }
 
 TEST_F(LevelControllerTest, NoVillageTemplatesSpawnsNothingAndSaysSo) {
@@ -180,7 +213,9 @@ TEST_F(LevelControllerTest, DeathDropsAndResetsOnlyInTheVillage) {
   auto* village = dynamic_cast<LevelSmallVillage*>(StartLevel(3));
   ASSERT_NE(village, nullptr);
   GameObject* zombie = engine->CreateGameObject("Zombie", village->transform());
-  zombie->AddComponent<EnemyScript>()->tmpPosTimer = 5;
+  auto* idle = zombie->AddComponent<EnemyScript>();
+  idle->tmpPosTimer = 5;
+  idle->enabled(false);  // its own idle step would draw a new timer at once
   village->enemyPool.emplace_back(zombie);
   std::vector<Ref<GameObject>> lying;
   for (int i = 0; i < 45; ++i) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/GameTypes.h"
 #include "levels/LevelController.h"
 #include "levels/LevelScript.h"
 #include "platform/app/Registration.h"
@@ -25,10 +26,10 @@
 #include "player/ParticleManager.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
-#include "progress/GameTypes.h"
 #include "services/AdvertisementManager.h"
-#include "ui/Panels.h"
+#include "ui/LevelCompletePanel.h"
 #include "ui/WindowManager.h"
+#include "ui/WindowQuestPointer.h"
 
 namespace levels_test {
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "game/GameTypes.h"
 #include "levels/Loading.h"
 #include "levels/ThemeManager.h"
 #include "platform/app/Registration.h"
@@ -14,7 +15,6 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/Graphic.h"
 #include "progress/GameMaster.h"
-#include "progress/GameTypes.h"
 
 using namespace mf;
 

@@ -2,6 +2,7 @@
 
 #include "levels/LevelScript.h"
 #include "level_world.h"
+#include "platform/core/Log.h"
 #include "progress/PlayerDataFile.h"
 
 using namespace mf;
@@ -27,6 +28,24 @@ TEST_F(VillageTest, RecordIsWrittenEveryThreeSecondsButNotWhileACaveIsPlayed) {
   fs::remove(file);
   Step(40);  // 10 s in the cave
   EXPECT_FALSE(fs::exists(file));
+}
+
+// With the files removed (and the record's owner gone) the village writes
+// nothing back, and says so once rather than every 3 s.
+TEST_F(VillageTest, WithoutAGameMasterTheSaveIsSkippedWithOneLogLine) {
+  StartLevel(3);
+  ASSERT_NE(GameMaster::_Instance, nullptr);
+  engine->DestroyImmediate(GameMaster::_Instance->gameObject());
+  ASSERT_EQ(GameMaster::_Instance, nullptr);
+  const fs::path file = dir / "Marrowfell.dat";
+  fs::remove(file);
+
+  LogCapture log;
+  Step(40);  // 10 s: three save times
+  EXPECT_FALSE(fs::exists(file));
+  int lines = 0;
+  for (auto& l : log.Lines()) lines += l.find("no GameMaster") != std::string::npos;
+  EXPECT_EQ(lines, 1) << log.Text();
 }
 
 TEST_F(VillageTest, LevelCompletedInTheVillageIsSavedBehindThePanel) {

@@ -18,7 +18,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
-#include "progress/GameTypes.h"
+#include "game/GameTypes.h"
 #include "world/EnemyScript.h"
 
 using namespace mf;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "motion/PopAndGone.h"
 #include "motion/PopMove.h"
 #include "motion/PopMoveRect.h"
 #include "motion/PopObject.h"
@@ -38,57 +37,6 @@ class PopTest : public ::testing::Test {
   }
   Engine engine;
 };
-
-TEST_F(PopTest, PopAndGoneGrowsHoldsShrinksAndHidesItself) {
-  auto* pop = MakeInactive<PopAndGone>();
-  pop->delayTime = 0.1f;
-  pop->popTime = 0.2f;
-  pop->stayTime = 0.5f;
-  pop->goneTime = 0.2f;
-  GameObject* go = pop->gameObject();
-  go->SetActive(true);
-  ExpectNear(go->transform()->localScale(), {0, 0, 1}, "starts at startScale");
-  Run(0.5f);
-  ExpectNear(go->transform()->localScale(), {1, 1, 1}, "grown and holding");
-  Run(0.25f);
-  EXPECT_TRUE(go->activeSelf());
-  EXPECT_LT(go->transform()->localScale().x, 1.f) << "shrinking after the stay";
-  Run(0.25f);
-  EXPECT_FALSE(go->activeSelf());
-  ExpectNear(go->transform()->localScale(), {0, 0, 1}, "shrunk to completeScale");
-
-  // Enabled again, it replays from the start.
-  go->SetActive(true);
-  ExpectNear(go->transform()->localScale(), {0, 0, 1}, "replay starts small");
-  Run(0.5f);
-  ExpectNear(go->transform()->localScale(), {1, 1, 1}, "replay grows again");
-}
-
-TEST_F(PopTest, PopAndGoneWithoutGoneTimeHidesRightAfterTheStayWithoutShrinking) {
-  auto* pop = MakeInactive<PopAndGone>();
-  pop->popTime = 0.1f;
-  pop->stayTime = 0.4f;
-  pop->goneTime = 0;
-  GameObject* go = pop->gameObject();
-  go->SetActive(true);
-  Run(0.3f);
-  EXPECT_TRUE(go->activeSelf());
-  Run(0.2f);
-  EXPECT_FALSE(go->activeSelf()) << "gone within a frame of stayTime";
-  ExpectNear(go->transform()->localScale(), {1, 1, 1}, "no shrink");
-}
-
-TEST_F(PopTest, PopAndGoneWithoutDisableGoneStaysActive) {
-  auto* pop = MakeInactive<PopAndGone>();
-  pop->popTime = 0.1f;
-  pop->stayTime = 0.1f;
-  pop->goneTime = 0.1f;
-  pop->disableGone = false;
-  pop->gameObject()->SetActive(true);
-  Run(1);
-  EXPECT_TRUE(pop->gameObject()->activeSelf());
-  ExpectNear(pop->transform()->localScale(), {0, 0, 1}, "shrunk but present");
-}
 
 TEST_F(PopTest, PopMoveArrivesAndHidesOnlyWithDisableGone) {
   for (bool disableGone : {false, true}) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "game/Enums.h"
 #include "levels/LevelController.h"
 #include "platform/app/OffscreenGraphics.h"
 #include "platform/app/Registration.h"
@@ -20,10 +21,11 @@
 #include "platform/ui/Graphic.h"
 #include "player/GunScript.h"
 #include "player/PlayerController.h"
-#include "progress/Enums.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
-#include "ui/Panels.h"
+#include "ui/GunHolderButton.h"
+#include "ui/InGameScript.h"
+#include "ui/NotifpanelScript.h"
 #include "ui/WindowManager.h"
 
 using namespace mf;
@@ -178,11 +180,47 @@ TEST_F(GameControllerTest, SpendMoneyPaysOnlyWhatIsHeldAndRefreshesTheLabels) {
   EXPECT_EQ(label->text(), "123K");
 }
 
-TEST_F(GameControllerTest, AddMoneySaturatesInsteadOfWrappingNegative) {
+// A save file may hold any int32: what the game computes from it stops at the
+// limits instead of wrapping (or, in the sanitizer build, aborting).
+TEST_F(GameControllerTest, ValuesFromTheRecordSaturateAtTheIntLimits) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
   GameMaster::level = 2;
-  GameMaster::money = std::numeric_limits<int32_t>::max() - 10;
+  GameMaster::money = kMax - 10;
   gc->AddMoney(1000);
-  EXPECT_EQ(GameMaster::money, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(GameMaster::money, kMax);
+  GameMaster::money = kMin + 10;
+  gc->AddMoney(-1000);
+  EXPECT_EQ(GameMaster::money, kMin);
+  GameMaster::money = kMax;
+  EXPECT_TRUE(gc->SpendMoney(-5)) << "a negative price is held by anyone";
+  EXPECT_EQ(GameMaster::money, kMax);
+
+  struct Case {
+    int32_t level;
+    int adder, health, tank;
+  } cases[] = {{kMax, 0, kMax, kMax}, {kMax, 1, kMax, kMax}, {kMin, 0, kMin, kMin}, {kMax - 40, 0, kMax, kMax}};
+  for (const Case& c : cases) {
+    GameMaster::healthLevel = GameMaster::capLevel = c.level;
+    EXPECT_EQ(gc->GetMaxHealth(c.adder), c.health) << c.level << " + " << c.adder;
+    EXPECT_EQ(gc->GetPlayerMaxFuel(c.adder), c.tank) << c.level << " + " << c.adder;
+  }
+
+  (*GameMaster::gunUpgrades)[3] = GunData{kMax, 0};
+  gc->UpgradeGun(3);
+  EXPECT_EQ(gc->GetGunPowerWithNumber(3), kMax);
+}
+
+TEST_F(GameControllerTest, GunUpgradeLevelReadsTheRecordWithoutAddingEntries) {
+  (*GameMaster::gunUpgrades)[2] = GunData{4, 1};
+  GameMaster::gunUpgrades->erase(7);
+  EXPECT_EQ(GameController::GunUpgradeLevel(2), 4);
+  EXPECT_EQ(GameController::GunUpgradeLevel(7), 1) << "never upgraded";
+  EXPECT_EQ(GameMaster::gunUpgrades->count(7), 0u);
+  gc->UpgradeGun(2);
+  EXPECT_EQ(gc->GetGunPowerWithNumber(2), 5);
+  GameMaster::currentGunNumber = 2;
+  EXPECT_EQ(gc->GetCurrentGunPower(), 5);
 }
 
 TEST_F(GameControllerTest, LevelOneGuideShowsAbove200UntilGunZeroIsUpgraded) {

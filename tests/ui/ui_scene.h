@@ -8,8 +8,10 @@
 
 #include <cmath>
 
+#include "game/GameTypes.h"
 #include "levels/LevelController.h"
 #include "levels/LevelScript.h"
+#include "platform/app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Canvas.h"
@@ -19,7 +21,11 @@
 #include "player/FollowCamera.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
-#include "ui/Panels.h"
+#include "ui/ArmoryPanel.h"
+#include "ui/GunUpgradePanel.h"
+#include "ui/HealthUpgradePanel.h"
+#include "ui/LevelCompletePanel.h"
+#include "ui/PowerUpPanel.h"
 #include "ui/WindowManager.h"
 
 namespace mf::test {
@@ -29,9 +35,8 @@ constexpr float kFrame = 1.f / 60;
 class UiScene : public ::testing::Test {
  public:
   void SetUp() override {
-    RegisterUiTypes();
-    RegisterPanelTypes();
-    RegisterWindowManagerTypes();
+    RegisterPlatformTypes();
+    RegisterGameTypes();
     GameMaster::ResetRecord();
 
     GameObject* offstage = engine.CreateGameObject("Offstage");

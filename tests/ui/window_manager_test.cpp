@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/input/Input.h"
@@ -192,7 +193,11 @@ TEST_F(WindowManagerTest, FadeInCutsARunningFadeOutInShort) {
 }
 
 TEST_F(WindowManagerTest, LevelCaptionSharesANumberBetweenVillageAndCarLevel) {
-  const std::pair<int, const char*> cases[] = {{1, "Level 1"}, {2, "Level 1"}, {3, "Level 2"}, {5, "Level 3"}};
+  const std::pair<int, const char*> cases[] = {{1, "Level 1"},
+                                               {2, "Level 1"},
+                                               {3, "Level 2"},
+                                               {5, "Level 3"},
+                                               {std::numeric_limits<int>::max(), "Level 1073741824"}};
   for (auto [lvl, caption] : cases) {
     GameMaster::level = lvl;
     wm->SetLevelText();

@@ -1,26 +1,46 @@
-#include "progress/GameTypes.h"
+#include "game/GameTypes.h"
 
+#include "game/Enums.h"
+#include "levels/CaveScript.h"
 #include "levels/LevelController.h"
 #include "levels/LevelScript.h"
 #include "levels/Loading.h"
 #include "levels/ThemeManager.h"
 #include "motion/MotionTypes.h"
+#include "motion/PopAndGone.h"
+#include "motion/SineRotate.h"
 #include "player/Dressing.h"
+#include "player/FloatingJoystick.h"
 #include "player/FollowCamera.h"
 #include "player/GunScript.h"
 #include "player/HealthScript.h"
 #include "player/ParticleManager.h"
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
-#include "progress/Enums.h"
+#include "player/Projectile.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/VibrationManager.h"
-#include "ui/Panels.h"
+#include "ui/ArmoryPanel.h"
+#include "ui/GunHolderButton.h"
+#include "ui/GunUpgradePanel.h"
+#include "ui/HealthUpgradePanel.h"
+#include "ui/InGameScript.h"
+#include "ui/LevelCompletePanel.h"
+#include "ui/NotifpanelScript.h"
+#include "ui/PowerUpObject.h"
+#include "ui/PowerUpPanel.h"
 #include "ui/WindowManager.h"
+#include "ui/WindowQuestPointer.h"
+#include "world/CarLevelScript.h"
+#include "world/CarUIScript.h"
+#include "world/Collectible.h"
 #include "world/EnemyScript.h"
+#include "world/FuelPileScript.h"
+#include "world/FuelPoint.h"
+#include "world/SpiderEnemy.h"
 
 void RegisterGameTypes() {
   static bool done = false;
@@ -32,20 +52,40 @@ void RegisterGameTypes() {
   RegisterGameControllerTypes();
   RegisterGunScriptTypes();
   RegisterHealthScriptTypes();
+  RegisterSineRotateTypes();
+  RegisterPopAndGoneTypes();
   RegisterMotionTypes();
   RegisterPlayerTouchMovementTypes();
   RegisterPlayerControllerTypes();
   RegisterFollowCameraTypes();
+  RegisterFloatingJoystickTypes();
   RegisterEnemyScriptTypes();
+  RegisterSpiderEnemyTypes();
+  RegisterProjectileTypes();
+  RegisterCollectibleTypes();
+  RegisterFuelPileTypes();
+  RegisterFuelPointTypes();
   RegisterParticleManagerTypes();
   RegisterDressingTypes();
   RegisterLevelTypes();
+  RegisterCarLevelScriptTypes();
+  RegisterCaveScriptTypes();
   RegisterLevelControllerTypes();
   RegisterLoadingTypes();
   RegisterThemeTypes();
   RegisterAdvertisementTypes();
   RegisterAnalyticsTypes();
   RegisterVibrationTypes();
-  RegisterPanelTypes();
+  RegisterGunHolderButtonTypes();
+  RegisterGunUpgradePanelTypes();
+  RegisterHealthUpgradePanelTypes();
+  RegisterArmoryPanelTypes();
+  RegisterPowerUpObjectTypes();
+  RegisterPowerUpPanelTypes();
+  RegisterLevelCompletePanelTypes();
+  RegisterWindowQuestPointerTypes();
+  RegisterInGameScriptTypes();
+  RegisterNotifpanelScriptTypes();
+  RegisterCarUIScriptTypes();
   RegisterWindowManagerTypes();
 }

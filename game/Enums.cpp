@@ -1,6 +1,11 @@
-#include "progress/Enums.h"
+#include "game/Enums.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Reflection.h"
+#include "platform/tween/Ease.h"
 
 const char* PowerUpModelName(PowerUpModel m) {
   switch (m) {
@@ -23,6 +28,12 @@ void RegisterGameEnums() {
                                         {"health", PowerUpModel::health}, {"miniGun", PowerUpModel::miniGun}});
   EnumRegistry::Register<PowerUpCarModel>({{"grinder", PowerUpCarModel::grinder}});
   EnumRegistry::Register<CollectiblesEnum>({{"coin", CollectiblesEnum::coin}, {"fuel", CollectiblesEnum::fuel}});
+  // The eases authored on the motion helpers, by their engine names.
+  std::vector<std::pair<std::string, mf::Ease>> eases;
+  for (mf::Ease e : {mf::Ease::Linear, mf::Ease::InSine, mf::Ease::OutSine, mf::Ease::InOutSine, mf::Ease::OutBack,
+                     mf::Ease::OutElastic, mf::Ease::Punch})
+    eases.emplace_back(std::string(mf::EaseName(e)), e);
+  EnumRegistry::Register<mf::Ease>(std::move(eases));
   EnumRegistry::Register<TapticModel>({{"heavy", TapticModel::heavy}, {"medium", TapticModel::medium},
                                        {"light", TapticModel::light}, {"success", TapticModel::success},
                                        {"warning", TapticModel::warning}, {"error", TapticModel::error}});

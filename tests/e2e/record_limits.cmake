@@ -1,0 +1,65 @@
+# A save at the int32 limits (level and kills 2147483647) played through a
+# completion: nothing wraps. The caption, the earnings and the next level stop
+# at the limit, and the progress file written afterwards says so. Run under
+# the sanitizer preset, an overflow anywhere on this path stops the game.
+# Run as: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -P record_limits.cmake
+
+set(game "${BUILD_DIR}/marrowfell")
+set(tool "${BUILD_DIR}/marrowfell-save")
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/data")
+
+file(WRITE "${WORK_DIR}/record.json" [=[{
+  "money": 100, "level": 2147483647, "score": 0, "currentFuelAmount": 0, "currentKill": 2147483647,
+  "inHandGuns": [0, -1, -1], "currentGunNumber": 0, "backPackFuelAmount": 0,
+  "healthLevel": 1, "capLevel": 1, "minigunCount": 0, "gunUpgrades": {}, "openPos": [], "fuelPilePos": {},
+  "caveDone": false, "vibration": true, "sfx": true,
+  "lastSaveDate": "2026-12-20T10:11:12.0000000", "lastSaveDateKind": "Local"
+}]=])
+foreach(name Marrowfell.dat MarrowfellBackup.dat)
+  execute_process(COMMAND "${tool}" write "${WORK_DIR}/record.json" "${WORK_DIR}/data/${name}"
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot write ${name} (${rc}): ${err}")
+  endif()
+endforeach()
+
+# N at 4 s, Continue at 5 s, then the next village's 3-second save.
+file(WRITE "${WORK_DIR}/timeline.json" "[
+{\"t\": 4, \"type\": \"key_press\", \"key\": \"N\"},
+{\"t\": 5, \"type\": \"tap\", \"target\": \"Game/Canvas/LevelCompletePanel/Continue\"}
+]\n")
+execute_process(
+  COMMAND "${game}" --headless --frames 600 --fixed-dt 0.0166667 --seed 1
+          --data-dir "${WORK_DIR}/data" --input "${WORK_DIR}/timeline.json" --dump-ui "${WORK_DIR}/ui.json"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the game failed (${rc}):\n${out}\n${err}")
+endif()
+
+execute_process(COMMAND "${tool}" dump "${WORK_DIR}/data/Marrowfell.dat"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE record ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the progress file can't be read (${rc}): ${err}")
+endif()
+string(JSON level GET "${record}" level)
+string(JSON money GET "${record}" money)
+string(JSON kills GET "${record}" currentKill)
+# Paid: 2147483647 kills x (level + 9) stops at the most money there is.
+if(NOT level EQUAL 2147483647 OR NOT money EQUAL 2147483647 OR NOT kills EQUAL 0)
+  message(FATAL_ERROR "unexpected progress record:\n${record}")
+endif()
+
+file(READ "${WORK_DIR}/ui.json" ui)
+string(JSON count LENGTH "${ui}")
+math(EXPR last "${count} - 1")
+set(caption "")
+foreach(i RANGE ${last})
+  string(JSON path GET "${ui}" ${i} path)
+  if(path STREQUAL "Game/Canvas/LevelText")
+    string(JSON caption GET "${ui}" ${i} text)
+  endif()
+endforeach()
+if(NOT caption STREQUAL "Level 1073741824")
+  message(FATAL_ERROR "the level caption reads \"${caption}\", expected \"Level 1073741824\"")
+endif()

@@ -1,0 +1,5 @@
+#include "ui/ArmoryPanel.h"
+
+#include "platform/core/Reflection.h"
+
+void RegisterArmoryPanelTypes() { mf::TypeRegistry::Instance().Component<ArmoryPanel>("ArmoryPanel"); }

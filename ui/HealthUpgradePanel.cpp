@@ -1,0 +1,5 @@
+#include "ui/HealthUpgradePanel.h"
+
+#include "platform/core/Reflection.h"
+
+void RegisterHealthUpgradePanelTypes() { mf::TypeRegistry::Instance().Component<HealthUpgradePanel>("HealthUpgradePanel"); }

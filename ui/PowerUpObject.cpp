@@ -1,0 +1,5 @@
+#include "ui/PowerUpObject.h"
+
+#include "platform/core/Reflection.h"
+
+void RegisterPowerUpObjectTypes() { mf::TypeRegistry::Instance().Component<PowerUpObject>("PowerUpObject"); }

@@ -1,0 +1,5 @@
+#include "world/CarUIScript.h"
+
+#include "platform/core/Reflection.h"
+
+void RegisterCarUIScriptTypes() { mf::TypeRegistry::Instance().Component<CarUIScript>("CarUIScript"); }
