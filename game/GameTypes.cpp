@@ -6,8 +6,10 @@
 #include "levels/LevelScript.h"
 #include "levels/Loading.h"
 #include "levels/ThemeManager.h"
+#include "motion/MotionTypes.h"
 #include "motion/PopAndGone.h"
 #include "motion/SineRotate.h"
+#include "player/Dressing.h"
 #include "player/FloatingJoystick.h"
 #include "player/FollowCamera.h"
 #include "player/GunScript.h"
@@ -54,6 +56,7 @@ void RegisterGameTypes() {
   RegisterHealthScriptTypes();
   RegisterSineRotateTypes();
   RegisterPopAndGoneTypes();
+  RegisterMotionTypes();
   RegisterPlayerTouchMovementTypes();
   RegisterPlayerControllerTypes();
   RegisterCharacterDumpFields();
@@ -68,6 +71,7 @@ void RegisterGameTypes() {
   RegisterFuelPileTypes();
   RegisterFuelPointTypes();
   RegisterParticleManagerTypes();
+  RegisterDressingTypes();
   RegisterLevelTypes();
   RegisterCarLevelScriptTypes();
   RegisterCaveScriptTypes();
