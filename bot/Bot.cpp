@@ -28,7 +28,7 @@ using namespace mf;
 
 namespace {
 
-constexpr float kPileStand = 1.6f;      // metres from a pile's centre: inside its volume, clear of the heap
+constexpr float kPileStand = 2.0f;      // metres from a pile's centre: inside its volume, clear of the heap
 constexpr float kProbeHeight = 0.5f;    // metres: below roofs, above the ground
 constexpr float kPickUpBudget = 2;      // seconds spent on one pick-up before giving it up
 constexpr float kStuckCheck = 1.5f;     // seconds between progress checks
