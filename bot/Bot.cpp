@@ -140,7 +140,7 @@ bool Bot::HandlePanels() {
     std::string kills = panel && panel->zombieKillTxt ? panel->zombieKillTxt->text() : "?";
     std::string earning = panel && panel->earningTxt ? panel->earningTxt->text() : "?";
     Log::InfoF("bot: level ", GameMaster::level - 1, " complete after ", int(levelSeconds_),
-               " s; the panel shows kills ", kills, ", earning ", earning, "; tapping continue");
+               " s, the panel shows kills ", kills, ", earning ", earning, ": tapping continue");
   } else {
     Log::InfoF("bot: closing ", path);
   }
@@ -209,10 +209,17 @@ void Bot::PlayVillage() {
   if (goal_ == Goal::pickUp) {
     pickUpTime_ += dt_;
     auto* c = goalTransform_ ? goalTransform_->GetComponent<Collider>() : nullptr;
-    if (!c || !c->enabled() || pickUpTime_ > kPickUpBudget) goal_ = Goal::none;
+    if (!c || !c->enabled()) {
+      goal_ = Goal::none;
+    } else if (pickUpTime_ > kPickUpBudget) {
+      // Out of reach, or lying in the collector since before it could take it.
+      skipped_.push_back(goalTransform_->gameObject());
+      goal_ = Goal::none;
+    }
   }
 
   const bool standing = (goal_ == Goal::pile || goal_ == Goal::point) && lastFuel_ >= 0;
+  std::erase_if(skipped_, [](const Ref<GameObject>& g) { return !g; });
   if (!standing && goal_ != Goal::pickUp) {
     // Something worth the detour lying near the way.
     float best = kPickUpReach;
@@ -220,6 +227,7 @@ void Bot::PlayVillage() {
       auto* c = go->GetComponent<Collider>();
       auto* col = go->GetComponent<Collectible>();
       if (!c || !c->enabled() || !col) continue;
+      if (std::find(skipped_.begin(), skipped_.end(), Ref<GameObject>(go)) != skipped_.end()) continue;
       if (col->model == CollectiblesEnum::fuel && tankFull_) continue;
       float d = glm::distance(Flat(go->transform()->position()), Flat(at));
       if (d < best) {

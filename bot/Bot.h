@@ -18,12 +18,14 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
 namespace mf {
+class GameObject;
 class InputSystem;
 class Transform;
 }  // namespace mf
@@ -88,6 +90,7 @@ class Bot : public mf::EngineSystem {
   float stalled_ = 0;       // seconds it has not changed
   bool tankFull_ = false;   // the last pile stopped giving while it still had fuel
   float pickUpTime_ = 0;    // seconds spent on the current pick-up
+  std::vector<mf::Ref<mf::GameObject>> skipped_;  // pick-ups given up
 
   mf::Vector3 lastPos_{0, 0, 0};
   float stuck_ = 0;         // seconds with little progress while walking
