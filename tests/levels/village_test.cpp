@@ -353,6 +353,7 @@ TEST_F(HamletTest, IncompleteVillageSaysWhatIsMissingAndStaysPlayable) {
     int said = 0;
     for (auto& l : log.Lines()) said += l.find("'Hamlet'") != std::string::npos && l.find(c.said) != std::string::npos;
     EXPECT_EQ(said, 1) << log.Text();
+    GameMaster::_Instance->WaitForSaves();
     EXPECT_TRUE(fs::exists(dir / "Marrowfell.dat"));
   }
 }
