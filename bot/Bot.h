@@ -42,7 +42,7 @@ class Bot : public mf::EngineSystem {
   static constexpr float kArriveRadius = 0.45f;  // metres from a goal point
   static constexpr float kStandSlack = 1.2f;    // metres a standing bot may be pushed
   static constexpr float kPickUpReach = 4;       // metres: pick-ups nearer than this are fetched
-  static constexpr float kStallSeconds = 0.5f;   // fuel unchanged this long: move on
+  static constexpr float kStallSeconds = 0.3f;   // fuel unchanged this long: move on
   static constexpr float kProbeDistance = 2.5f;  // metres of free way wanted ahead
   static constexpr float kRestSeconds = 0.3f;    // a button must rest this long before a tap
   // A person reads the level-complete panel before going on; the village

@@ -130,7 +130,7 @@ void LevelSmallVillage::StartTour() {
   }
   PlayerController* player = LevelController::_instance ? LevelController::_instance->currentPlayer.Get() : nullptr;
   if (guide && player) player->Guide(*guide);
-  if (!points.empty() && cam) cam->StartCoroutine(cam->GoToPosAndBackEnum(std::move(points), delay));
+  if (!points.empty() && cam) cam->GoToPosAndBack(std::move(points), delay);
 }
 
 void LevelSmallVillage::Update() {

@@ -1,6 +1,7 @@
 # The bot plays from a fresh data folder: it completes the tutorial (level 1),
 # and, after the car level, level 3 (a village with zombies and guards), each
-# within 10 minutes of game time, through the touch input alone.
+# within 10 minutes of game time, through the touch input alone; two runs
+# with the same seed play alike.
 # Run as: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -P bot_levels.cmake
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -46,3 +47,20 @@ foreach(e Level_Complete_1 Level_Start_2 Level_Complete_2 Level_Start_3 Level_Co
     message(FATAL_ERROR "the analytics log lacks ${e}: ${seen}")
   endif()
 endforeach()
+
+# With a seed and a fixed frame time the bot's play is the same every time.
+set(hashes "")
+foreach(run a b)
+  file(MAKE_DIRECTORY "${WORK_DIR}/repeat_${run}")
+  execute_process(
+    COMMAND "${game}" --headless --bot --seed 7 --fixed-dt ${bot_dt} --frames 1500
+            --data-dir "${WORK_DIR}/repeat_${run}" --hash-file "${WORK_DIR}/repeat_${run}.hash"
+    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  file(READ "${WORK_DIR}/repeat_${run}.hash" h)
+  list(APPEND hashes "${h}")
+endforeach()
+list(GET hashes 0 first)
+list(GET hashes 1 second)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "two runs with the same seed ended in different states: ${first} vs ${second}")
+endif()

@@ -8,6 +8,7 @@
 #include "level_world.h"
 #include "platform/core/Instantiate.h"
 #include "platform/core/Log.h"
+#include "player/FollowCamera.h"
 #include "player/PlayerController.h"
 #include "progress/PlayerDataFile.h"
 #include "world/Collectible.h"
@@ -114,7 +115,7 @@ constexpr const char* kHamlet = R"({
   "name": "Hamlet",
   "components": [
     {"type": "LevelSmallVillage", "mainPlayer": "@Player", "minPosTransform": "@Min", "maxPosTransform": "@Max",
-     "collectibles": ["template:Coin"], "fuelPiles": ["@Pile0", "@Pile1", "@Pile2"]}
+     "collectibles": ["template:Coin"], "fuelPiles": ["@Pile0", "@Pile1", "@Pile2"], "cam": "@Cam"}
   ],
   "children": [
     {"name": "Ground", "position": [0, -0.51, 0], "components": [{"type": "BoxCollider", "size": [16, 1, 16]}]},
@@ -124,7 +125,8 @@ constexpr const char* kHamlet = R"({
     {"name": "Pile0", "position": [-6, 0, 6], "components": [{"type": "FuelPileScript", "number": 7, "zombieCount": 0}]},
     {"name": "Pile1", "position": [6, 0, 6], "components": [{"type": "FuelPileScript", "number": 7, "zombieCount": 0}]},
     {"name": "Pile2", "position": [0, 0, -6], "components": [{"type": "FuelPileScript", "number": 7, "zombieCount": 0}]},
-    {"name": "Point", "position": [4, 0, -4], "components": [{"type": "FuelPoint"}]}
+    {"name": "Point", "position": [4, 0, -4], "components": [{"type": "FuelPoint"}]},
+    {"name": "Cam", "components": [{"type": "FollowCamera"}]}
   ]})";
 
 constexpr const char* kGrunt = R"({"name": "Grunt", "tag": "enemy", "components": [{"type": "EnemyScript"}]})";
@@ -317,6 +319,45 @@ TEST_F(HamletTest, MinigunComesEveryFiftySecondsAtItsPointWhenNoneLies) {
   EXPECT_TRUE(v->currentMinigun);
 }
 
+TEST_F(HamletTest, EarlyLevelsTourTheCameraAndGuideThePlayer) {
+  const Vector3 none{0, 0, 0};
+  const struct {
+    int level, fuel, secondGun;
+    std::vector<Vector3> tour;
+    float delay;
+    Vector3 guide;
+  } cases[] = {
+      // The piles where the level stands, in list order; the other points are fixed in the world.
+      {1, 0, -1, {kControllerAt + Vector3{-6, 0, 6}, kControllerAt + Vector3{6, 0, 6}, kControllerAt + Vector3{0, 0, -6}}, 3, none},
+      {1, 5, -1, {}, 0, none},
+      {3, 0, -1, {{-6.75f, 0, -10.75f}}, 3, {-6.75f, 0, -10.75f}},
+      {3, 0, 2, {}, 0, none},
+      {5, 0, -1, {{4, 0, -11}}, 4, {4, 0, -11}},
+      {5, 9, -1, {}, 0, none},
+      {7, 0, -1, {{3.7f, 1.73f, 37}}, 3, none},
+      {9, 0, -1, {}, 0, none},
+  };
+  lc->tutorial = Own("Hamlet");
+  Step(1, 0.02f);
+  for (auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", fuel " + std::to_string(c.fuel));
+    GameMaster::level = c.level;
+    GameMaster::currentFuelAmount = c.fuel;
+    (*GameMaster::inHandGuns)[1] = c.secondGun;
+    GameController::_instance->playerCanMove = true;
+    lc->ShowCurrentLevel();
+    Step(1, 0.02f);  // the level starts
+    auto* v = static_cast<LevelSmallVillage*>(lc->currentLevel.Get());
+    ExpectNear(v->mainPlayer->guidePos, c.guide);
+    EXPECT_EQ(GameController::_instance->playerCanMove, c.tour.empty());
+    if (c.tour.empty()) continue;
+    Step(int((c.delay + FollowCamera::kTourLeg) / 0.25f) + 1);
+    ExpectNear(v->cam->transform()->position(), c.tour[0]);
+    Step(int(FollowCamera::kTourStop * float(c.tour.size()) / 0.25f));
+    EXPECT_TRUE(GameController::_instance->playerCanMove) << "the tour should be over";
+  }
+}
+
 // A village the author left incomplete still plays: it says what is missing,
 // once, and goes on (here: the record is still saved).
 TEST_F(HamletTest, IncompleteVillageSaysWhatIsMissingAndStaysPlayable) {
@@ -336,7 +377,9 @@ TEST_F(HamletTest, IncompleteVillageSaysWhatIsMissingAndStaysPlayable) {
     SCOPED_TRACE(c.name);
     auto patch = c.patch;
     auto children = nlohmann::json::parse(kHamlet)["children"];
-    if (std::string(c.name) == "no fuel point") children.erase(children.size() - 1);
+    if (std::string(c.name) == "no fuel point")
+      for (size_t i = 0; i < children.size(); ++i)
+        if (children[i]["name"] == "Point") children.erase(i);
     if (std::string(c.name) == "field too small") {
       children[2]["position"] = {-3, 0, -3};
       children[3]["position"] = {3, 0, 3};
