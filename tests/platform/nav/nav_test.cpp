@@ -238,6 +238,25 @@ TEST_F(NavTest, BuildWithoutGeometryFailsLoudlyAndKeepsTheOldMesh) {
   EXPECT_TRUE(s->HasNavMesh());
 }
 
+
+// Undersides are left out of the build only below the lowest floor: a slab
+// hanging 1.2 m above the ground still takes the head room under it, while
+// the ground beside it and the roofs stay walkable.
+TEST_F(NavTest, FloatingSlabKeepsAgentsFromUnderItsUnderside) {
+  NavMeshSurface* s = Surface("Yard", {0, 0, 0}, {20, 1, 20});
+  Box("Slab", s->transform(), {0, 2.1f, 0}, {6, 1.8f, 6});   // underside at 1.2, top at 3
+  Box("House", s->transform(), {6, 1.5f, 6}, {4, 3, 4});     // standing on the ground
+  ASSERT_TRUE(s->BuildNavMesh());
+  NavWorld& nav = engine.GetSystem<NavWorld>();
+  Vector3 hit;
+  struct Probe {
+    Vector3 at;
+    bool walkable;
+  };
+  const Probe probes[] = {{{0, 0, 0}, false}, {{-6, 0, -6}, true}, {{0, 3, 0}, true}, {{6, 3, 6}, true}};
+  for (const Probe& p : probes)
+    EXPECT_EQ(nav.SamplePosition(p.at, hit, 0.4f), p.walkable) << p.at.x << ", " << p.at.y << ", " << p.at.z;
+}
 TEST_F(NavTest, AgentsAndSurfacesAreAuthoredInTemplates) {
   RegisterNavTypes();  // idempotent
   auto& reg = TypeRegistry::Instance();
