@@ -2,7 +2,8 @@
 // timed side by side in one run (main time: the layer; counters: both and the
 // ratio):
 //   - a navmesh build of a 60 x 80 m village with 30 buildings, from colliders,
-//     against the bare Recast pipeline on the same triangles;
+//     against the bare Recast pipeline on the boxes' triangles (the layer
+//     rasterises upright boxes as solid columns, which is less work: ratio < 1);
 //   - a crowd update of 60 and 200 walking agents, against a bare
 //     dtCrowd::update with the same agents on the same navmesh;
 //   - 60 and 200 agents with bones chasing a point that runs up and down a

@@ -131,8 +131,31 @@ void SetAvoidancePresets(dtCrowd& crowd) {
 struct Geometry {
   std::vector<float> verts;
   std::vector<int> tris;
+  std::vector<SolidBox> solids;
+
+  // Upright: the box's own y maps to the world's up and its x and z stay level.
+  static bool Upright(const Matrix4x4& m) {
+    const Vector3 x(m[0]), y(m[1]), z(m[2]);
+    const float eps = 1e-4f * (glm::length(x) + glm::length(y) + glm::length(z));
+    return y.y > 0 && std::abs(y.x) <= eps && std::abs(y.z) <= eps && std::abs(x.y) <= eps && std::abs(z.y) <= eps;
+  }
 
   void AddBox(const Matrix4x4& m, const Vector3& center, const Vector3& size) {
+    if (Upright(m)) {
+      SolidBox b;
+      const Vector3 mid(m * Vector4(center, 1));
+      const Vector3 ax = Vector3(m[0]) * (0.5f * size.x), az = Vector3(m[2]) * (0.5f * size.z);
+      const float hy = m[1][1] * 0.5f * size.y;
+      const Vector3 corners[4] = {mid - ax - az, mid + ax - az, mid + ax + az, mid - ax + az};
+      for (int i = 0; i < 4; ++i) {
+        b.x[i] = corners[i].x;
+        b.z[i] = corners[i].z;
+      }
+      b.ymin = mid.y - hy;
+      b.ymax = mid.y + hy;
+      solids.push_back(b);
+      return;
+    }
     const int base = static_cast<int>(verts.size() / 3);
     Vector3 w[8];
     for (int i = 0; i < 8; ++i) {
@@ -245,7 +268,7 @@ struct NavWorld::Impl {
     st.agentMaxClimb = sf.agentMaxClimb;
     st.agentMaxSlope = sf.agentMaxSlope;
     BuildResult res;
-    if (!BuildNavMeshData(st, g.verts, g.tris, res)) {
+    if (!BuildNavMeshData(st, g.verts, g.tris, g.solids, res)) {
       Log::ErrorF("NavMeshSurface '", sf.transform()->Path(), "': navmesh not built: ", res.error,
                   s.nav ? "; the previous navmesh stays" : "");
       return false;

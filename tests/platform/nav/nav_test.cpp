@@ -310,13 +310,15 @@ TEST_F(NavTest, BuildWithoutGeometryFailsLoudlyAndKeepsTheOldMesh) {
 }
 
 
-// Undersides are left out of the build only below the lowest floor: a slab
-// hanging 1.2 m above the ground still takes the head room under it, while
-// the ground beside it and the roofs stay walkable.
-TEST_F(NavTest, FloatingSlabKeepsAgentsFromUnderItsUnderside) {
+// Boxes are solid: a house has no floor inside, a turned house blocks its
+// turned footprint, and a slab hanging 1.2 m above the ground takes the head
+// room under it, while the ground beside them and the roofs stay walkable.
+TEST_F(NavTest, BoxesAreSolidAndKeepAgentsOutOfAndFromUnderThem) {
   NavMeshSurface* s = Surface("Yard", {0, 0, 0}, {20, 1, 20});
   Box("Slab", s->transform(), {0, 2.1f, 0}, {6, 1.8f, 6});   // underside at 1.2, top at 3
   Box("House", s->transform(), {6, 1.5f, 6}, {4, 3, 4});     // standing on the ground
+  GameObject* turned = Box("Turned", s->transform(), {-6, 1.5f, 6}, {4, 3, 4});
+  turned->transform()->eulerAngles({0, 45, 0});
   ASSERT_TRUE(s->BuildNavMesh());
   NavWorld& nav = engine.GetSystem<NavWorld>();
   Vector3 hit;
@@ -324,10 +326,19 @@ TEST_F(NavTest, FloatingSlabKeepsAgentsFromUnderItsUnderside) {
     Vector3 at;
     bool walkable;
   };
-  const Probe probes[] = {{{0, 0, 0}, false}, {{-6, 0, -6}, true}, {{0, 3, 0}, true}, {{6, 3, 6}, true}};
+  const Probe probes[] = {
+      {{0, 0, 0}, false},     // under the slab
+      {{-6, 0, -6}, true},    // open ground
+      {{0, 3, 0}, true},      // on the slab
+      {{6, 3, 6}, true},      // on the roof
+      {{6, 0, 6}, false},     // inside the house
+      {{-3.8f, 0, 6}, false},  // inside the turned house's corner
+      {{-4, 0, 8}, true},     // beside its side, inside where it would stand unturned
+  };
   for (const Probe& p : probes)
     EXPECT_EQ(nav.SamplePosition(p.at, hit, 0.4f), p.walkable) << p.at.x << ", " << p.at.y << ", " << p.at.z;
 }
+
 TEST_F(NavTest, AgentsAndSurfacesAreAuthoredInTemplates) {
   RegisterNavTypes();  // idempotent
   auto& reg = TypeRegistry::Instance();
