@@ -307,7 +307,7 @@ struct BareChase {
   bool Follow(Rec& r, dtCrowdAgent& ag, dtPolyRef ref, const float* p) {
     if (Flat(p, &r.planned.x) > 2.f) return false;
     if (ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
-      if (ag.partial) return true;
+      if (ag.partial) return ref == ag.targetRef;
       if (!ag.corridor.getPathCount() || !ag.corridor.moveTargetPosition(p, query, &filter)) return false;
       if (ag.corridor.getLastPoly() != ref || dtVdist2DSqr(ag.corridor.getTarget(), p) > 1e-6f) return false;
       ag.targetRef = ref;

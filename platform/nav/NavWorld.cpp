@@ -464,8 +464,10 @@ struct NavWorld::Impl {
     if (Flat(p, &a.planned.x) > kReplanDrift) return false;
     switch (ag.targetState) {
       case DT_CROWDAGENT_TARGET_VALID:
-        // A partial path already ends as near as the mesh allows.
-        return ag.partial || StretchPath(*a.surface, ag, ref, p);
+        // A partial path already ends as near as the mesh allows, while the
+        // target stays on the polygon it could not reach.
+        if (ag.partial) return ref == ag.targetRef;
+        return StretchPath(*a.surface, ag, ref, p);
       case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
       case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
         a.follow = true;
@@ -637,11 +639,11 @@ struct NavWorld::Impl {
 // =============================================================================
 
 NavWorld::NavWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+NavWorld::~NavWorld() = default;
 
 NavWorld* NavWorld::Of(const Component& c) {
   return c.gameObject() ? c.gameObject()->engine().FindSystem<NavWorld>() : nullptr;
 }
-NavWorld::~NavWorld() = default;
 
 void NavWorld::AfterUpdate() { impl_->Update(Time::deltaTime); }
 void NavWorld::Update(float dt) { impl_->Update(dt); }
