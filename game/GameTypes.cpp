@@ -22,6 +22,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/VibrationManager.h"
 #include "ui/ArmoryPanel.h"
+#include "ui/ComboTextScript.h"
 #include "ui/GunHolderButton.h"
 #include "ui/GunUpgradePanel.h"
 #include "ui/HealthUpgradePanel.h"
@@ -33,11 +34,14 @@
 #include "ui/WindowManager.h"
 #include "ui/WindowQuestPointer.h"
 #include "world/CarLevelScript.h"
+#include "world/CarScript.h"
 #include "world/CarUIScript.h"
 #include "world/Collectible.h"
 #include "world/EnemyScript.h"
 #include "world/FuelPileScript.h"
 #include "world/FuelPoint.h"
+#include "world/PowerUpObjectCar.h"
+#include "world/RoadPartScript.h"
 #include "world/SpiderEnemy.h"
 
 void RegisterGameTypes() {
@@ -65,6 +69,9 @@ void RegisterGameTypes() {
   RegisterParticleManagerTypes();
   RegisterLevelTypes();
   RegisterCarLevelScriptTypes();
+  RegisterCarScriptTypes();
+  RegisterRoadPartScriptTypes();
+  RegisterPowerUpObjectCarTypes();
   RegisterCaveScriptTypes();
   RegisterLevelControllerTypes();
   RegisterLoadingTypes();
@@ -82,6 +89,7 @@ void RegisterGameTypes() {
   RegisterWindowQuestPointerTypes();
   RegisterInGameScriptTypes();
   RegisterNotifpanelScriptTypes();
+  RegisterComboTextScriptTypes();
   RegisterCarUIScriptTypes();
   RegisterWindowManagerTypes();
 }
