@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "game/Enums.h"
+#include "levels/CaveEnterance.h"
 #include "levels/CaveScript.h"
 #include "levels/LevelController.h"
 #include "levels/LevelScript.h"
@@ -82,6 +83,7 @@ void RegisterGameTypes() {
   RegisterRoadPartScriptTypes();
   RegisterPowerUpObjectCarTypes();
   RegisterCaveScriptTypes();
+  RegisterCaveEnteranceTypes();
   RegisterLevelControllerTypes();
   RegisterLoadingTypes();
   RegisterThemeTypes();
