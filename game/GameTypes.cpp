@@ -15,10 +15,13 @@
 #include "player/FollowCamera.h"
 #include "player/GunScript.h"
 #include "player/HealthScript.h"
+#include "player/JumpOff.h"
 #include "player/ParticleManager.h"
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
 #include "player/Projectile.h"
+#include "player/RopeJumpScript.h"
+#include "player/RopeScript.h"
 #include "player/TowerScript.h"
 #include "player/ZombieDetector.h"
 #include "progress/GameController.h"
@@ -84,6 +87,9 @@ void RegisterGameTypes() {
   RegisterPowerUpObjectCarTypes();
   RegisterCaveScriptTypes();
   RegisterCaveEnteranceTypes();
+  RegisterRopeJumpScriptTypes();
+  RegisterRopeScriptTypes();
+  RegisterJumpOffTypes();
   RegisterLevelControllerTypes();
   RegisterLoadingTypes();
   RegisterThemeTypes();
