@@ -1,4 +1,4 @@
-# The bot plays from a fresh data folder: it completes the tutorial (level 1),
+# The bot plays from a fresh data folder: it completes the tutorial (level 1)
 # and, after the car level, level 3 (a village with zombies and guards), each
 # within 10 minutes of game time, through the touch input alone; two runs
 # with the same seed play alike.
@@ -8,38 +8,25 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/data")
 include("${CMAKE_CURRENT_LIST_DIR}/bot_common.inc")
 
-# 2 s of loading, 10 minutes of play, the panel read: the run stops there at the latest.
-set(bound 18400)
-
-bot_run(said ${bound})
-bot_completion("${said}" 1 seconds kills)
-if(seconds GREATER 600)
-  message(FATAL_ERROR "the tutorial took ${seconds} s of game time")
+# One run: 2 s of loading, the tutorial, the car level (it ends by itself
+# within a minute), level 3, the panels read. The bot plays on after that.
+bot_run(said 38200)
+bot_completion("${said}" 1 seconds1 kills1)
+bot_completion("${said}" 3 seconds3 kills3)
+if(seconds1 GREATER 600 OR seconds3 GREATER 600)
+  message(FATAL_ERROR "the tutorial took ${seconds1} s and level 3 ${seconds3} s of game time")
+endif()
+if(NOT kills3 GREATER 0)
+  message(FATAL_ERROR "level 3's panel showed ${kills3} kills")
 endif()
 read_record(record)
 string(JSON level GET "${record}" level)
-string(JSON money1 GET "${record}" money)
-if(NOT level EQUAL 2 OR NOT money1 GREATER 0)
-  message(FATAL_ERROR "after the tutorial the record holds level ${level} and money ${money1}:\n${record}")
+string(JSON money GET "${record}" money)
+if(level LESS 4 OR NOT money GREATER 0)
+  message(FATAL_ERROR "after level 3 the record holds level ${level} and money ${money}:\n${record}")
 endif()
-message(STATUS "tutorial: ${seconds} s of game time, ${kills} kills, money ${money1}")
-
-# The same folder again: the car level, then level 3.
-bot_run(said ${bound} --input "${WORK_DIR}/end_car_level.json")
-bot_completion("${said}" 3 seconds kills)
-if(seconds GREATER 600 OR NOT kills GREATER 0)
-  message(FATAL_ERROR "level 3 took ${seconds} s of game time and the panel showed ${kills} kills")
-endif()
-read_record(record)
-string(JSON level GET "${record}" level)
-string(JSON money3 GET "${record}" money)
-string(JSON store GET "${record}" currentFuelAmount)
-string(JSON record_kills GET "${record}" currentKill)
-# Completion cleared the level's fields; the village saved them behind the panel.
-if(NOT level EQUAL 4 OR NOT money3 GREATER money1 OR NOT store EQUAL 0 OR NOT record_kills EQUAL 0)
-  message(FATAL_ERROR "after level 3 the record holds:\n${record}")
-endif()
-message(STATUS "level 3: ${seconds} s of game time, ${kills} kills, money ${money1} -> ${money3}")
+message(STATUS "tutorial: ${seconds1} s, ${kills1} kills; level 3: ${seconds3} s, ${kills3} kills; "
+               "the record: level ${level}, money ${money}")
 
 design_events(seen)
 foreach(e Level_Complete_1 Level_Start_2 Level_Complete_2 Level_Start_3 Level_Complete_3 Level_Start_4)

@@ -6,11 +6,10 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/data")
 include("${CMAKE_CURRENT_LIST_DIR}/bot_common.inc")
 
-bot_run(said 18400)
-bot_completion("${said}" 1 seconds kills)
+write_record_at(3)
 
-# The car level, then about 80 s of level 3; the frame bound ends the run there.
-bot_run(said 2700 --input "${WORK_DIR}/end_car_level.json")
+# About 90 s of level 3; the frame bound ends the run there.
+bot_run(said 2800)
 bot_level_seen("${said}" 3 start_piles start_store start_kills)
 read_record(saved)
 string(JSON level GET "${saved}" level)
