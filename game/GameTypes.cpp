@@ -18,6 +18,7 @@
 #include "player/Projectile.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
+#include "platform/services/LocalAdvertProvider.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/VibrationManager.h"
@@ -30,6 +31,7 @@
 #include "ui/NotifpanelScript.h"
 #include "ui/PowerUpObject.h"
 #include "ui/PowerUpPanel.h"
+#include "ui/RVObjectClass.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowQuestPointer.h"
 #include "world/CarLevelScript.h"
@@ -69,6 +71,7 @@ void RegisterGameTypes() {
   RegisterLevelControllerTypes();
   RegisterLoadingTypes();
   RegisterThemeTypes();
+  mf::RegisterAdvertProviderTypes();
   RegisterAdvertisementTypes();
   RegisterAnalyticsTypes();
   RegisterVibrationTypes();
@@ -78,6 +81,7 @@ void RegisterGameTypes() {
   RegisterArmoryPanelTypes();
   RegisterPowerUpObjectTypes();
   RegisterPowerUpPanelTypes();
+  RegisterRewardStationTypes();
   RegisterLevelCompletePanelTypes();
   RegisterWindowQuestPointerTypes();
   RegisterInGameScriptTypes();
