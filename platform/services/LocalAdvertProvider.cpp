@@ -192,7 +192,7 @@ void LocalAdvertProvider::BuildPanel() {
   panel_ = panel;
 
   GameObject* card = e.CreateGameObject("Card", panel->transform());
-  Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {900, 900});
+  Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {920, 860});
   Panel(card, {0.14f, 0.2f, 0.28f, 1})->raycastTarget(false);
 
   GameObject* tag = e.CreateGameObject("Tag", card->transform());
@@ -204,7 +204,7 @@ void LocalAdvertProvider::BuildPanel() {
   Label(title, "MARROWFELL", 84);
 
   GameObject* headline = e.CreateGameObject("Headline", card->transform());
-  Place(headline, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {820, 360});
+  Place(headline, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {820, 340});
   headline_ = Label(headline, "", 52);
   headline_->wrap(true);
 
@@ -214,7 +214,7 @@ void LocalAdvertProvider::BuildPanel() {
   countdown_->color({1, 0.85f, 0.3f, 1});
 
   auto button = [&](const char* name, const char* caption, Vector2 pos, Color c, void (LocalAdvertProvider::*fn)()) {
-    GameObject* go = e.CreateGameObject(name, panel->transform());
+    GameObject* go = e.CreateGameObject(name, card->transform());
     Place(go, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, pos, {440, 150});
     Panel(go, c);
     go->AddComponent<Button>()->onClick().AddListener([self, fn] {
@@ -224,8 +224,8 @@ void LocalAdvertProvider::BuildPanel() {
     go->SetActive(false);
     return go;
   };
-  skip_ = button("Skip", "Skip", {0, 300}, {0.45f, 0.5f, 0.58f, 1}, &LocalAdvertProvider::Skip);
-  close_ = button("Close", "Close", {0, 300}, {0.24f, 0.75f, 0.35f, 1}, &LocalAdvertProvider::Close);
+  skip_ = button("Skip", "Skip", {0, 50}, {0.45f, 0.5f, 0.58f, 1}, &LocalAdvertProvider::Skip);
+  close_ = button("Close", "Close", {0, 50}, {0.24f, 0.75f, 0.35f, 1}, &LocalAdvertProvider::Close);
   panel->SetActive(false);
 }
 
@@ -237,8 +237,8 @@ void LocalAdvertProvider::BuildBanner() {
   auto* img = banner->AddComponent<Image>();
   img->color({0.1f, 0.12f, 0.16f, 0.92f});
   img->raycastTarget(false);
-  FillLabel(e, banner, "MARROWFELL  ·  new villages every level", 40)->color({1, 0.85f, 0.3f, 1});
-  Place(banner, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 110});
+  FillLabel(e, banner, "MARROWFELL  ·  new villages every level", 34)->color({1, 0.85f, 0.3f, 1});
+  Place(banner, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 80});
 }
 
 void LocalAdvertProvider::ShowBanner(const std::string& placement) {

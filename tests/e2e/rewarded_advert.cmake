@@ -13,7 +13,7 @@ set(tool "${BUILD_DIR}/marrowfell-save")
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 set(x3 "Game/Canvas/LevelCompletePanel/WatchAd")
-set(close "Game/AdvertCanvas/Advert/Close")
+set(close "Game/AdvertCanvas/Advert/Card/Close")
 set(continue "Game/Canvas/LevelCompletePanel/Continue")
 
 function(prepare dir)
@@ -78,7 +78,7 @@ play("${one}" 540 "[
 {\"t\": 6, \"type\": \"tap\", \"target\": \"${x3}\"}
 ]\n")
 ui_paths("${one}" paths)
-foreach(want "Game/AdvertCanvas/Advert" "Game/AdvertCanvas/Advert/Card/Headline" "Game/AdvertCanvas/Advert/Skip")
+foreach(want "Game/AdvertCanvas/Advert" "Game/AdvertCanvas/Advert/Card/Headline" "Game/AdvertCanvas/Advert/Card/Skip")
   if(NOT want IN_LIST paths)
     message(FATAL_ERROR "${want} is not on screen while the rewarded advert plays:\n${log}")
   endif()
