@@ -9,6 +9,10 @@
 #include "platform/core/Component.h"
 #include "progress/PlayerData.h"
 
+namespace mf {
+class BackgroundWriter;
+}
+
 class GameMaster : public mf::Behaviour {
  public:
   static inline GameMaster* _Instance = nullptr;
@@ -37,22 +41,38 @@ class GameMaster : public mf::Behaviour {
   // Puts every record field back to its initial value (a fresh run in the
   // same process: tests, tools).
   static void ResetRecord();
+  // The per-level fields back to their initial values, for a level completion
+  // (the fuel in the back-pack is kept).
+  static void ClearLevelFields();
 
   // --- instance fields -----------------------------------------------------------
   std::string fileName = "/Marrowfell.dat";
   std::string fileNameBackup = "/MarrowfellBackup.dat";
   bool saving = false;
 
-  // The start-up sequence: picks the file the record is filled from.
+  GameMaster();
+  ~GameMaster() override;
+
+  // The start-up sequence: picks the file the record is filled from. Its
+  // reads and writes are synchronous.
   void Awake() override;
+  // Logs the saves that failed in the background.
+  void Update() override;
+  // Waits for the save being written.
   void OnDestroy() override;
 
   bool IsFileExists(const std::string& _name) const;
+  // Encodes the record now; the file is written, synced and renamed on a
+  // background thread (after start-up). Only the newest pending save is kept.
   void Save();
   void SaveBackUp();
   void Load();
   void LoadBackUp();
+  // Deletes both files (after dropping pending saves), clears _Instance and
+  // removes the object: the next start is a first start.
   void RemoveFile();
+  // Returns once every save made so far is on disk (or failed, logged).
+  void WaitForSaves();
   // Record -> snapshot (the collections by reference; the snapshot's date is now).
   void Save(PlayerData& data) const;
   // Snapshot -> record (the snapshot's collections become the record's).
@@ -61,7 +81,17 @@ class GameMaster : public mf::Behaviour {
   std::string PathOf(const std::string& name) const;
 
  private:
-  void WriteTo(const std::string& name);
+  // A clean load of the progress file, or false (missing, damaged).
+  bool LoadProgress();
+  // takeFuture: a backup dated more than a day ahead is taken too.
+  void LoadBackUp(bool takeFuture);
+  // stampNow: the file gets the current time, else the record's own date.
+  void WriteTo(const std::string& name, bool stampNow);
+  void LogFailedSaves();
+
+  bool starting_ = false;
+  std::unique_ptr<mf::BackgroundWriter> writer_;
+  int swapHook_ = 0;
 };
 
 void RegisterGameMasterTypes();

@@ -1,27 +1,29 @@
 #include "progress/PlayerData.h"
 
-namespace {
+#include "progress/PlayerDataFields.h"
 
-template <typename T> bool SameContents(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b)
+PlayerData::PlayerData()
 {
-    if (!a || !b)
-        return !a && !b;
-    return *a == *b;
+    ForEachRecordField([this](const auto& field) {
+        if constexpr (KindOf<decltype(field)> == FieldKind::Date)
+            this->*field.member = mf::DateTime::Now();
+        else
+            this->*field.member = FreshValue(field.snapshotInitial);
+    });
 }
-
-} // namespace
-
-PlayerData::PlayerData() : lastSaveDate(mf::DateTime::Now()) {}
 
 bool operator==(const PlayerData& a, const PlayerData& b)
 {
-    return a.money == b.money && a.level == b.level && a.score == b.score &&
-           a.currentFuelAmount == b.currentFuelAmount && a.currentKill == b.currentKill &&
-           SameContents(a.inHandGuns, b.inHandGuns) && a.currentGunNumber == b.currentGunNumber &&
-           a.backPackFuelAmount == b.backPackFuelAmount && a.healthLevel == b.healthLevel &&
-           a.capLevel == b.capLevel && a.minigunCount == b.minigunCount &&
-           SameContents(a.gunUpgrades, b.gunUpgrades) && SameContents(a.openPos, b.openPos) &&
-           SameContents(a.fuelPilePos, b.fuelPilePos) && a.caveDone == b.caveDone &&
-           a.vibration == b.vibration && a.sfx == b.sfx && a.lastSaveDate == b.lastSaveDate &&
-           a.lastSaveDate.Kind() == b.lastSaveDate.Kind();
+    bool same = true;
+    ForEachRecordField([&](const auto& field) {
+        const auto& x = a.*field.member;
+        const auto& y = b.*field.member;
+        if constexpr (requires { typename std::remove_cvref_t<decltype(x)>::element_type; })
+            same = same && (x && y ? *x == *y : !x && !y);
+        else if constexpr (KindOf<decltype(field)> == FieldKind::Date)
+            same = same && x == y && x.Kind() == y.Kind();
+        else
+            same = same && x == y;
+    });
+    return same;
 }

@@ -35,28 +35,28 @@ using FuelPileMap = std::map<std::int32_t, std::int32_t>;
 
 class PlayerData {
 public:
-    // A new snapshot: the defaults below, lastSaveDate the local time now.
+    // A new snapshot: every field at its snapshot initial value
+    // (progress/PlayerDataFields.h), lastSaveDate the local time now.
     PlayerData();
 
     // Declaration order is the member order in the save file.
-    std::int32_t money = 0;
-    std::int32_t level = 0;
-    std::int32_t score = 0;
-    std::int32_t currentFuelAmount = 0;
-    std::int32_t currentKill = 0;
-    std::shared_ptr<std::vector<std::int32_t>> inHandGuns =
-        std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{0, -1, -1});
-    std::int32_t currentGunNumber = 0;
-    std::int32_t backPackFuelAmount = 0;
-    std::int32_t healthLevel = 1;
-    std::int32_t capLevel = 1;
-    std::int32_t minigunCount = 0;
-    std::shared_ptr<GunUpgradeMap> gunUpgrades = std::make_shared<GunUpgradeMap>();
-    std::shared_ptr<std::vector<std::int32_t>> openPos = std::make_shared<std::vector<std::int32_t>>();
-    std::shared_ptr<FuelPileMap> fuelPilePos = std::make_shared<FuelPileMap>();
-    bool caveDone = false;
-    bool vibration = true;
-    bool sfx = true;
+    std::int32_t money;
+    std::int32_t level;
+    std::int32_t score;
+    std::int32_t currentFuelAmount;
+    std::int32_t currentKill;
+    std::shared_ptr<std::vector<std::int32_t>> inHandGuns;
+    std::int32_t currentGunNumber;
+    std::int32_t backPackFuelAmount;
+    std::int32_t healthLevel;
+    std::int32_t capLevel;
+    std::int32_t minigunCount;
+    std::shared_ptr<GunUpgradeMap> gunUpgrades;
+    std::shared_ptr<std::vector<std::int32_t>> openPos;
+    std::shared_ptr<FuelPileMap> fuelPilePos;
+    bool caveDone;
+    bool vibration;
+    bool sfx;
     mf::DateTime lastSaveDate;
 
     // Same contents: collections compared by what they hold (a null one equals

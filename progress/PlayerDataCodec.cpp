@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/storage/NrbfWriter.h"
+#include "progress/PlayerDataFields.h"
 
 using mf::nrbf::ClassInfo;
 using mf::nrbf::Expect;
@@ -21,10 +22,16 @@ using mf::nrbf::Value;
 namespace {
 
 // Member names of PlayerData in file order.
-constexpr std::array<std::string_view, 18> kMembers = {
-    "money",        "level",       "score",         "currentFuelAmount", "currentKill",  "inHandGuns",
-    "currentGunNumber", "backPackFuelAmount", "healthLevel", "capLevel", "minigunCount", "gunUpgrades",
-    "openPos",      "fuelPilePos", "caveDone",      "vibration",         "sfx",          "lastSaveDate"};
+const std::array<std::string_view, kRecordFieldCount>& Members()
+{
+    static const auto names = [] {
+        std::array<std::string_view, kRecordFieldCount> list{};
+        std::size_t i = 0;
+        ForEachRecordField([&](const auto& field) { list[i++] = field.name; });
+        return list;
+    }();
+    return names;
+}
 
 constexpr std::size_t kHeldGuns = 3;
 
@@ -57,16 +64,6 @@ const Object& ExpectClassNamed(const Graph& graph, const Value& value, const std
     return object;
 }
 
-std::int32_t Int32(const Object& o, std::string_view member)
-{
-    return Expect<std::int32_t>(mf::nrbf::ExpectMember(o, member, "PlayerData"), "PlayerData." + std::string(member));
-}
-
-bool Boolean(const Object& o, std::string_view member)
-{
-    return Expect<bool>(mf::nrbf::ExpectMember(o, member, "PlayerData"), "PlayerData." + std::string(member));
-}
-
 } // namespace
 
 mf::nrbf::ReadLimits PlayerDataReadLimits()
@@ -90,57 +87,66 @@ Graph PlayerDataToGraph(const PlayerData& data, const PlayerDataNames& names)
 
     Graph graph;
     mf::nrbf::DotNetCollections collections(graph, names.dotnet);
-    const auto int32 = TypeRef::Primitive(PrimitiveType::Int32);
-    const auto boolean = TypeRef::Primitive(PrimitiveType::Boolean);
     const auto gunValue = collections.ClassValue(names.gunDataClass, names.library);
     const auto intValue = collections.Int32Value();
-
-    std::vector<Value> inHand(data.inHandGuns->begin(), data.inHandGuns->end());
-    const ObjectRef inHandGuns = graph.AddArray(int32, std::move(inHand));
-
-    Value gunUpgrades = mf::nrbf::Null{};
-    if (data.gunUpgrades) {
-        auto gunInfo = std::make_shared<ClassInfo>();
-        gunInfo->name = names.gunDataClass;
-        gunInfo->library = names.library;
-        gunInfo->memberNames = {"power", "craft"};
-        gunInfo->memberTypes = {int32, int32};
-        std::vector<std::pair<std::int32_t, Value>> entries;
-        entries.reserve(data.gunUpgrades->size());
-        for (const auto& [gun, upgrade] : *data.gunUpgrades)
-            entries.emplace_back(gun, graph.AddClass(gunInfo, {upgrade.power, upgrade.craft}));
-        gunUpgrades = collections.AddInt32Dictionary(gunValue, entries);
-    }
-
-    const ObjectRef openPos = collections.AddInt32List(*data.openPos);
-
-    Value fuelPilePos = mf::nrbf::Null{};
-    if (data.fuelPilePos) {
-        std::vector<std::pair<std::int32_t, Value>> entries(data.fuelPilePos->begin(), data.fuelPilePos->end());
-        fuelPilePos = collections.AddInt32Dictionary(intValue, entries);
-    }
 
     auto info = std::make_shared<ClassInfo>();
     info->name = names.playerDataClass;
     info->library = names.library;
-    info->memberNames.assign(kMembers.begin(), kMembers.end());
-    info->memberTypes = {int32, int32, int32, int32, int32,
-                         TypeRef::PrimitiveArray(PrimitiveType::Int32),
-                         int32, int32, int32, int32, int32,
-                         collections.Int32DictionaryType(gunValue),
-                         collections.Int32ListType(),
-                         collections.Int32DictionaryType(intValue),
-                         boolean, boolean, boolean,
-                         TypeRef::Primitive(PrimitiveType::DateTime)};
-    graph.root = graph.AddClass(
-        std::move(info),
-        {data.money, data.level, data.score, data.currentFuelAmount, data.currentKill, inHandGuns,
-         data.currentGunNumber, data.backPackFuelAmount, data.healthLevel, data.capLevel, data.minigunCount,
-         gunUpgrades, openPos, fuelPilePos, data.caveDone, data.vibration, data.sfx, data.lastSaveDate});
+    std::vector<Value> values;
+    values.reserve(kRecordFieldCount);
+    ForEachRecordField([&](const auto& field) {
+        constexpr FieldKind kind = KindOf<decltype(field)>;
+        const auto& value = data.*field.member;
+        info->memberNames.emplace_back(field.name);
+        if constexpr (kind == FieldKind::Int32) {
+            info->memberTypes.push_back(TypeRef::Primitive(PrimitiveType::Int32));
+            values.emplace_back(value);
+        } else if constexpr (kind == FieldKind::Bool) {
+            info->memberTypes.push_back(TypeRef::Primitive(PrimitiveType::Boolean));
+            values.emplace_back(value);
+        } else if constexpr (kind == FieldKind::Date) {
+            info->memberTypes.push_back(TypeRef::Primitive(PrimitiveType::DateTime));
+            values.emplace_back(value);
+        } else if constexpr (kind == FieldKind::HeldGuns) {
+            info->memberTypes.push_back(TypeRef::PrimitiveArray(PrimitiveType::Int32));
+            values.emplace_back(graph.AddArray(TypeRef::Primitive(PrimitiveType::Int32),
+                                               std::vector<Value>(value->begin(), value->end())));
+        } else if constexpr (kind == FieldKind::IntList) {
+            info->memberTypes.push_back(collections.Int32ListType());
+            values.emplace_back(collections.AddInt32List(*value));
+        } else if constexpr (kind == FieldKind::GunMap) {
+            info->memberTypes.push_back(collections.Int32DictionaryType(gunValue));
+            if (!value) {
+                values.emplace_back(mf::nrbf::Null{});
+                return;
+            }
+            auto gunInfo = std::make_shared<ClassInfo>();
+            gunInfo->name = names.gunDataClass;
+            gunInfo->library = names.library;
+            gunInfo->memberNames = {"power", "craft"};
+            gunInfo->memberTypes = {TypeRef::Primitive(PrimitiveType::Int32), TypeRef::Primitive(PrimitiveType::Int32)};
+            std::vector<std::pair<std::int32_t, Value>> entries;
+            entries.reserve(value->size());
+            for (const auto& [gun, upgrade] : *value)
+                entries.emplace_back(gun, graph.AddClass(gunInfo, {upgrade.power, upgrade.craft}));
+            values.emplace_back(collections.AddInt32Dictionary(gunValue, entries));
+        } else {
+            static_assert(kind == FieldKind::PileMap);
+            info->memberTypes.push_back(collections.Int32DictionaryType(intValue));
+            if (!value) {
+                values.emplace_back(mf::nrbf::Null{});
+                return;
+            }
+            std::vector<std::pair<std::int32_t, Value>> entries(value->begin(), value->end());
+            values.emplace_back(collections.AddInt32Dictionary(intValue, entries));
+        }
+    });
+    graph.root = graph.AddClass(std::move(info), std::move(values));
     return graph;
 }
 
-PlayerData PlayerDataFromGraph(const Graph& graph, const PlayerDataNames& names)
+PlayerData PlayerDataFromGraph(const Graph& graph, const PlayerDataNames& names, std::vector<std::string>* notes)
 {
     const Object& root = graph.Root();
     if (root.kind != ObjectKind::Class)
@@ -148,64 +154,64 @@ PlayerData PlayerDataFromGraph(const Graph& graph, const PlayerDataNames& names)
                         ", not a " + names.playerDataClass);
     if (root.classInfo->name != names.playerDataClass)
         throw NrbfError("the root object is a " + root.classInfo->name + ", not a " + names.playerDataClass);
-    ExpectMemberSet(root, kMembers, "PlayerData");
+    ExpectMemberSet(root, Members(), "PlayerData");
 
     PlayerData data;
-    data.money = Int32(root, "money");
-    data.level = Int32(root, "level");
-    data.score = Int32(root, "score");
-    data.currentFuelAmount = Int32(root, "currentFuelAmount");
-    data.currentKill = Int32(root, "currentKill");
-
-    const Object& held = *mf::nrbf::ExpectObject(graph, *root.Member("inHandGuns"), ObjectKind::Array,
-                                                 "PlayerData.inHandGuns");
-    auto inHandGuns = mf::nrbf::ReadInt32Array(held, "PlayerData.inHandGuns");
-    if (inHandGuns.size() != kHeldGuns)
-        throw NrbfError("PlayerData.inHandGuns holds " + std::to_string(inHandGuns.size()) + " gun numbers, not 3");
-    data.inHandGuns = std::make_shared<std::vector<std::int32_t>>(std::move(inHandGuns));
-
-    data.currentGunNumber = Int32(root, "currentGunNumber");
-    data.backPackFuelAmount = Int32(root, "backPackFuelAmount");
-    data.healthLevel = Int32(root, "healthLevel");
-    data.capLevel = Int32(root, "capLevel");
-    data.minigunCount = Int32(root, "minigunCount");
-
-    data.gunUpgrades = nullptr;
-    if (const Object* map = mf::nrbf::ExpectObject(graph, *root.Member("gunUpgrades"), ObjectKind::Class,
-                                                   "PlayerData.gunUpgrades", true)) {
-        auto upgrades = std::make_shared<GunUpgradeMap>();
-        for (const auto& [gun, value] :
-             mf::nrbf::ReadInt32Dictionary(graph, *map, "PlayerData.gunUpgrades", names.dotnet)) {
-            const std::string what = "PlayerData.gunUpgrades[" + std::to_string(gun) + "]";
-            const Object& entry = ExpectClassNamed(graph, value, names.gunDataClass, what);
-            ExpectMemberSet(entry, std::array<std::string_view, 2>{"power", "craft"}, what);
-            GunData upgrade;
-            upgrade.power = Expect<std::int32_t>(*entry.Member("power"), what + ".power");
-            upgrade.craft = Expect<std::int32_t>(*entry.Member("craft"), what + ".craft");
-            upgrades->emplace(gun, upgrade);
+    ForEachRecordField([&](const auto& field) {
+        constexpr FieldKind kind = KindOf<decltype(field)>;
+        const std::string what = "PlayerData." + std::string(field.name);
+        const Value& member = *root.Member(field.name);
+        auto& value = data.*field.member;
+        if constexpr (kind == FieldKind::Int32) {
+            value = Expect<std::int32_t>(member, what);
+        } else if constexpr (kind == FieldKind::Bool) {
+            value = Expect<bool>(member, what);
+        } else if constexpr (kind == FieldKind::Date) {
+            value = Expect<mf::DateTime>(member, what);
+        } else if constexpr (kind == FieldKind::HeldGuns) {
+            const Object& held = *mf::nrbf::ExpectObject(graph, member, ObjectKind::Array, what);
+            auto guns = mf::nrbf::ReadInt32Array(held, what);
+            // Other writers keep as many holders as they like: the game has
+            // three, the ones missing are empty.
+            if (guns.size() != kHeldGuns) {
+                if (notes)
+                    notes->push_back(what + " holds " + std::to_string(guns.size()) +
+                                     " gun numbers; read as 3 holders");
+                guns.resize(kHeldGuns, -1);
+            }
+            value = std::make_shared<std::vector<std::int32_t>>(std::move(guns));
+        } else if constexpr (kind == FieldKind::IntList) {
+            const Object& list = *mf::nrbf::ExpectObject(graph, member, ObjectKind::Class, what);
+            value = std::make_shared<std::vector<std::int32_t>>(
+                mf::nrbf::ReadInt32List(graph, list, what, names.dotnet));
+        } else if constexpr (kind == FieldKind::GunMap) {
+            value = nullptr;
+            const Object* map = mf::nrbf::ExpectObject(graph, member, ObjectKind::Class, what, true);
+            if (!map)
+                return;
+            auto upgrades = std::make_shared<GunUpgradeMap>();
+            for (const auto& [gun, entryValue] : mf::nrbf::ReadInt32Dictionary(graph, *map, what, names.dotnet)) {
+                const std::string entryWhat = what + "[" + std::to_string(gun) + "]";
+                const Object& entry = ExpectClassNamed(graph, entryValue, names.gunDataClass, entryWhat);
+                ExpectMemberSet(entry, std::array<std::string_view, 2>{"power", "craft"}, entryWhat);
+                GunData upgrade;
+                upgrade.power = Expect<std::int32_t>(*entry.Member("power"), entryWhat + ".power");
+                upgrade.craft = Expect<std::int32_t>(*entry.Member("craft"), entryWhat + ".craft");
+                upgrades->emplace(gun, upgrade);
+            }
+            value = std::move(upgrades);
+        } else {
+            static_assert(kind == FieldKind::PileMap);
+            value = nullptr;
+            const Object* map = mf::nrbf::ExpectObject(graph, member, ObjectKind::Class, what, true);
+            if (!map)
+                return;
+            auto piles = std::make_shared<FuelPileMap>();
+            for (const auto& [pile, pileValue] : mf::nrbf::ReadInt32Dictionary(graph, *map, what, names.dotnet))
+                piles->emplace(pile, Expect<std::int32_t>(pileValue, what + "[" + std::to_string(pile) + "]"));
+            value = std::move(piles);
         }
-        data.gunUpgrades = std::move(upgrades);
-    }
-
-    const Object& list = *mf::nrbf::ExpectObject(graph, *root.Member("openPos"), ObjectKind::Class,
-                                                 "PlayerData.openPos");
-    data.openPos = std::make_shared<std::vector<std::int32_t>>(
-        mf::nrbf::ReadInt32List(graph, list, "PlayerData.openPos", names.dotnet));
-
-    data.fuelPilePos = nullptr;
-    if (const Object* map = mf::nrbf::ExpectObject(graph, *root.Member("fuelPilePos"), ObjectKind::Class,
-                                                   "PlayerData.fuelPilePos", true)) {
-        auto piles = std::make_shared<FuelPileMap>();
-        for (const auto& [pile, value] :
-             mf::nrbf::ReadInt32Dictionary(graph, *map, "PlayerData.fuelPilePos", names.dotnet))
-            piles->emplace(pile, Expect<std::int32_t>(value, "PlayerData.fuelPilePos[" + std::to_string(pile) + "]"));
-        data.fuelPilePos = std::move(piles);
-    }
-
-    data.caveDone = Boolean(root, "caveDone");
-    data.vibration = Boolean(root, "vibration");
-    data.sfx = Boolean(root, "sfx");
-    data.lastSaveDate = Expect<mf::DateTime>(*root.Member("lastSaveDate"), "PlayerData.lastSaveDate");
+    });
     return data;
 }
 
@@ -219,7 +225,8 @@ std::vector<std::uint8_t> EncodePlayerData(const PlayerData& data, const PlayerD
     return mf::nrbf::WriteGraph(PlayerDataToGraph(data, names));
 }
 
-PlayerData DecodePlayerData(std::span<const std::uint8_t> bytes, const PlayerDataNames& names)
+PlayerData DecodePlayerData(std::span<const std::uint8_t> bytes, const PlayerDataNames& names,
+                            std::vector<std::string>* notes)
 {
-    return PlayerDataFromGraph(mf::nrbf::ReadGraph(bytes, PlayerDataReadLimits()), names);
+    return PlayerDataFromGraph(mf::nrbf::ReadGraph(bytes, PlayerDataReadLimits()), names, notes);
 }

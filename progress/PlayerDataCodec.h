@@ -27,15 +27,19 @@ struct PlayerDataNames {
 // Bounds for reading a save file; a record is about 1.5 KB.
 mf::nrbf::ReadLimits PlayerDataReadLimits();
 
-// Throws NrbfError for a snapshot no reader would take back: a null
+// Throws NrbfError for a snapshot this game would not write: a null
 // inHandGuns or openPos, or an inHandGuns without exactly 3 entries.
 mf::nrbf::Graph PlayerDataToGraph(const PlayerData& data, const PlayerDataNames& names = {});
 // Anything that is not a PlayerData of the expected shape throws NrbfError
-// naming the field at fault. Null maps are taken as absent (nullptr).
-PlayerData PlayerDataFromGraph(const mf::nrbf::Graph& graph, const PlayerDataNames& names = {});
+// naming the field at fault. Null maps are taken as absent (nullptr). An
+// inHandGuns of other than 3 entries is cut or filled with empty holders (-1)
+// to 3, with a line in `notes` saying so.
+PlayerData PlayerDataFromGraph(const mf::nrbf::Graph& graph, const PlayerDataNames& names = {},
+                               std::vector<std::string>* notes = nullptr);
 
 std::vector<std::uint8_t> EncodePlayerData(const PlayerData& data, const PlayerDataNames& names = {});
 // Same, into `out` (cleared first).
 void EncodePlayerData(const PlayerData& data, std::vector<std::uint8_t>& out, const PlayerDataNames& names = {});
 // Throws NrbfError for damaged bytes or a graph that is not a PlayerData.
-PlayerData DecodePlayerData(std::span<const std::uint8_t> bytes, const PlayerDataNames& names = {});
+PlayerData DecodePlayerData(std::span<const std::uint8_t> bytes, const PlayerDataNames& names = {},
+                            std::vector<std::string>* notes = nullptr);

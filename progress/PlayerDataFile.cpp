@@ -3,6 +3,8 @@
 #include <exception>
 #include <vector>
 
+#include "platform/core/Log.h"
+
 mf::WriteResult SavePlayerDataFile(const std::filesystem::path& path, const PlayerData& data,
                                    const PlayerDataNames& names)
 {
@@ -18,8 +20,12 @@ mf::WriteResult SavePlayerDataFile(const std::filesystem::path& path, const Play
 PlayerData LoadPlayerDataFile(const std::filesystem::path& path, const PlayerDataNames& names)
 {
     const std::vector<std::uint8_t> bytes = mf::ReadFileBytes(path, kMaxPlayerDataFileBytes);
+    std::vector<std::string> notes;
     try {
-        return DecodePlayerData(bytes, names);
+        PlayerData data = DecodePlayerData(bytes, names, &notes);
+        for (const std::string& note : notes)
+            mf::Log::WarningF(path.string(), ": ", note);
+        return data;
     } catch (const mf::StorageError& e) {
         throw mf::StorageError(path.string() + ": " + e.what());
     }

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "progress/PlayerDataFields.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -85,32 +87,29 @@ template <typename T> nlohmann::ordered_json Keyed(const std::shared_ptr<T>& map
 nlohmann::ordered_json PlayerDataToJson(const PlayerData& d)
 {
     nlohmann::ordered_json json;
-    json["money"] = d.money;
-    json["level"] = d.level;
-    json["score"] = d.score;
-    json["currentFuelAmount"] = d.currentFuelAmount;
-    json["currentKill"] = d.currentKill;
-    json["inHandGuns"] = d.inHandGuns ? nlohmann::ordered_json(*d.inHandGuns) : nlohmann::ordered_json();
-    json["currentGunNumber"] = d.currentGunNumber;
-    json["backPackFuelAmount"] = d.backPackFuelAmount;
-    json["healthLevel"] = d.healthLevel;
-    json["capLevel"] = d.capLevel;
-    json["minigunCount"] = d.minigunCount;
-    if (d.gunUpgrades) {
-        nlohmann::ordered_json guns = nlohmann::ordered_json::object();
-        for (const auto& [gun, upgrade] : *d.gunUpgrades)
-            guns[std::to_string(gun)] = {{"power", upgrade.power}, {"craft", upgrade.craft}};
-        json["gunUpgrades"] = std::move(guns);
-    } else {
-        json["gunUpgrades"] = nullptr;
-    }
-    json["openPos"] = d.openPos ? nlohmann::ordered_json(*d.openPos) : nlohmann::ordered_json();
-    json["fuelPilePos"] = Keyed(d.fuelPilePos);
-    json["caveDone"] = d.caveDone;
-    json["vibration"] = d.vibration;
-    json["sfx"] = d.sfx;
-    json["lastSaveDate"] = d.lastSaveDate.ToIsoString();
-    json["lastSaveDateKind"] = std::string(mf::ToString(d.lastSaveDate.Kind()));
+    ForEachRecordField([&](const auto& field) {
+        constexpr FieldKind kind = KindOf<decltype(field)>;
+        const std::string name(field.name);
+        const auto& value = d.*field.member;
+        if constexpr (kind == FieldKind::Int32 || kind == FieldKind::Bool) {
+            json[name] = value;
+        } else if constexpr (kind == FieldKind::Date) {
+            json[name] = value.ToIsoString();
+            json[name + "Kind"] = std::string(mf::ToString(value.Kind()));
+        } else if constexpr (kind == FieldKind::HeldGuns || kind == FieldKind::IntList) {
+            json[name] = value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+        } else if constexpr (kind == FieldKind::GunMap) {
+            nlohmann::ordered_json guns = nullptr;
+            if (value) {
+                guns = nlohmann::ordered_json::object();
+                for (const auto& [gun, upgrade] : *value)
+                    guns[std::to_string(gun)] = {{"power", upgrade.power}, {"craft", upgrade.craft}};
+            }
+            json[name] = std::move(guns);
+        } else {
+            json[name] = Keyed(value);
+        }
+    });
     return json;
 }
 
@@ -118,58 +117,61 @@ PlayerData PlayerDataFromJson(const Json& json)
 {
     if (!json.is_object())
         Fail("the record must be a JSON object");
-    static const std::set<std::string> known = {
-        "money",       "level",        "score",       "currentFuelAmount", "currentKill", "inHandGuns",
-        "currentGunNumber", "backPackFuelAmount", "healthLevel", "capLevel", "minigunCount", "gunUpgrades",
-        "openPos",     "fuelPilePos",  "caveDone",    "vibration",         "sfx",         "lastSaveDate",
-        "lastSaveDateKind"};
+    static const std::set<std::string> known = [] {
+        std::set<std::string> names;
+        ForEachRecordField([&](const auto& field) {
+            names.emplace(field.name);
+            if constexpr (KindOf<decltype(field)> == FieldKind::Date)
+                names.emplace(std::string(field.name) + "Kind");
+        });
+        return names;
+    }();
     for (const auto& [key, value] : json.items())
         if (!known.count(key))
             Fail("unknown field \"" + key + "\"");
 
     PlayerData d;
-    d.money = Int32(Field(json, "money"), "money");
-    d.level = Int32(Field(json, "level"), "level");
-    d.score = Int32(Field(json, "score"), "score");
-    d.currentFuelAmount = Int32(Field(json, "currentFuelAmount"), "currentFuelAmount");
-    d.currentKill = Int32(Field(json, "currentKill"), "currentKill");
-    d.inHandGuns = List(json, "inHandGuns");
-    d.currentGunNumber = Int32(Field(json, "currentGunNumber"), "currentGunNumber");
-    d.backPackFuelAmount = Int32(Field(json, "backPackFuelAmount"), "backPackFuelAmount");
-    d.healthLevel = Int32(Field(json, "healthLevel"), "healthLevel");
-    d.capLevel = Int32(Field(json, "capLevel"), "capLevel");
-    d.minigunCount = Int32(Field(json, "minigunCount"), "minigunCount");
-
-    d.gunUpgrades = nullptr;
-    if (const Json* guns = Map(json, "gunUpgrades")) {
-        d.gunUpgrades = std::make_shared<GunUpgradeMap>();
-        for (const auto& [key, value] : guns->items()) {
-            const std::string what = "gunUpgrades[\"" + key + "\"]";
-            if (!value.is_object() || value.size() != 2 || !value.contains("power") || !value.contains("craft"))
-                Fail(what + " must be {\"power\": ..., \"craft\": ...}");
-            (*d.gunUpgrades)[Key(key, "gunUpgrades")] =
-                GunData{Int32(value["power"], what + ".power"), Int32(value["craft"], what + ".craft")};
+    ForEachRecordField([&](const auto& field) {
+        constexpr FieldKind kind = KindOf<decltype(field)>;
+        const std::string name(field.name);
+        auto& value = d.*field.member;
+        if constexpr (kind == FieldKind::Int32) {
+            value = Int32(Field(json, name.c_str()), name);
+        } else if constexpr (kind == FieldKind::Bool) {
+            value = Boolean(json, name.c_str());
+        } else if constexpr (kind == FieldKind::HeldGuns || kind == FieldKind::IntList) {
+            value = List(json, name.c_str());
+        } else if constexpr (kind == FieldKind::GunMap) {
+            value = nullptr;
+            if (const Json* guns = Map(json, name.c_str())) {
+                value = std::make_shared<GunUpgradeMap>();
+                for (const auto& [key, entry] : guns->items()) {
+                    const std::string what = name + "[\"" + key + "\"]";
+                    if (!entry.is_object() || entry.size() != 2 || !entry.contains("power") || !entry.contains("craft"))
+                        Fail(what + " must be {\"power\": ..., \"craft\": ...}");
+                    (*value)[Key(key, name)] =
+                        GunData{Int32(entry["power"], what + ".power"), Int32(entry["craft"], what + ".craft")};
+                }
+            }
+        } else if constexpr (kind == FieldKind::PileMap) {
+            value = nullptr;
+            if (const Json* piles = Map(json, name.c_str())) {
+                value = std::make_shared<FuelPileMap>();
+                for (const auto& [key, entry] : piles->items())
+                    (*value)[Key(key, name)] = Int32(entry, name + "[\"" + key + "\"]");
+            }
+        } else {
+            static_assert(kind == FieldKind::Date);
+            const Json& date = Field(json, name.c_str());
+            const Json& kindText = Field(json, (name + "Kind").c_str());
+            if (!kindText.is_string() || !mf::ParseDateTimeKind(kindText.get<std::string>()))
+                Fail(name + "Kind must be \"Local\", \"Utc\" or \"Unspecified\"");
+            const auto dateKind = *mf::ParseDateTimeKind(kindText.get<std::string>());
+            const auto parsed = date.is_string() ? mf::DateTime::ParseIso(date.get<std::string>(), dateKind) : std::nullopt;
+            if (!parsed)
+                Fail(name + " must be a date such as \"2026-12-20T10:11:12.0000000\"");
+            value = *parsed;
         }
-    }
-    d.openPos = List(json, "openPos");
-    d.fuelPilePos = nullptr;
-    if (const Json* piles = Map(json, "fuelPilePos")) {
-        d.fuelPilePos = std::make_shared<FuelPileMap>();
-        for (const auto& [key, value] : piles->items())
-            (*d.fuelPilePos)[Key(key, "fuelPilePos")] = Int32(value, "fuelPilePos[\"" + key + "\"]");
-    }
-    d.caveDone = Boolean(json, "caveDone");
-    d.vibration = Boolean(json, "vibration");
-    d.sfx = Boolean(json, "sfx");
-
-    const Json& date = Field(json, "lastSaveDate");
-    const Json& kindText = Field(json, "lastSaveDateKind");
-    if (!kindText.is_string() || !mf::ParseDateTimeKind(kindText.get<std::string>()))
-        Fail("lastSaveDateKind must be \"Local\", \"Utc\" or \"Unspecified\"");
-    const auto kind = *mf::ParseDateTimeKind(kindText.get<std::string>());
-    const auto parsed = date.is_string() ? mf::DateTime::ParseIso(date.get<std::string>(), kind) : std::nullopt;
-    if (!parsed)
-        Fail("lastSaveDate must be a date such as \"2026-12-20T10:11:12.0000000\"");
-    d.lastSaveDate = *parsed;
+    });
     return d;
 }

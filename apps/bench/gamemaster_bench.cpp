@@ -1,5 +1,5 @@
-// A full GameMaster::Save() of a typical record beside a bare crash-safe write
-// of the same bytes, so the codec's share shows as the ratio of the two.
+// What GameMaster::Save() costs the game thread: the snapshot and its encoding
+// (the write, sync and rename run on the background writer). Budget: 50 us.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -7,9 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/storage/AtomicFile.h"
 #include "progress/GameMaster.h"
-#include "progress/PlayerDataCodec.h"
 
 using namespace mf;
 namespace fs = std::filesystem;
@@ -38,18 +36,9 @@ struct SaveFixture {
 void BM_GameMasterSave(benchmark::State& state) {
   SaveFixture f;
   for (auto _ : state) f.gm->Save();
+  // Outside the timed loop: the writes are not the game thread's.
+  f.gm->WaitForSaves();
 }
 BENCHMARK(BM_GameMasterSave)->Unit(benchmark::kMicrosecond);
-
-void BM_BareCrashSafeWriteOfTheSameBytes(benchmark::State& state) {
-  SaveFixture f;
-  PlayerData snap;
-  f.gm->Save(snap);
-  std::vector<uint8_t> bytes = EncodePlayerData(snap);
-  fs::path target = f.dir / "bare.dat";
-  for (auto _ : state) benchmark::DoNotOptimize(WriteFileAtomically(target, bytes));
-  state.counters["bytes"] = double(bytes.size());
-}
-BENCHMARK(BM_BareCrashSafeWriteOfTheSameBytes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

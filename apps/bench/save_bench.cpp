@@ -1,6 +1,7 @@
 // Save files: what the codec adds to a crash-safe write, and what a load costs.
 // Budgets: a save at most 1.3 times a bare crash-safe write of the same bytes
-// and at most 0.5 ms; a decode at most 0.1 ms.
+// (the median ratio of BM_SaveVersusBareWrite) and at most 0.5 ms; a decode at
+// most 0.1 ms. The game thread's share of a save is in gamemaster_bench.cpp.
 
 #include <chrono>
 #include <filesystem>
@@ -51,31 +52,10 @@ private:
     fs::path dir_;
 };
 
-void BM_SaveEncodeAndCrashSafeWrite(benchmark::State& state)
-{
-    const SaveFolder folder;
-    const PlayerData record = TypicalRecord();
-    const fs::path path = folder.File("Marrowfell.dat");
-    for (auto _ : state)
-        if (!SavePlayerDataFile(path, record))
-            state.SkipWithError("save failed");
-}
-BENCHMARK(BM_SaveEncodeAndCrashSafeWrite)->Unit(benchmark::kMicrosecond);
-
-void BM_SaveBareCrashSafeWrite(benchmark::State& state)
-{
-    const SaveFolder folder;
-    const std::vector<std::uint8_t> bytes = EncodePlayerData(TypicalRecord());
-    const fs::path path = folder.File("Marrowfell.dat");
-    for (auto _ : state)
-        if (!mf::WriteFileAtomically(path, bytes))
-            state.SkipWithError("write failed");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_SaveBareCrashSafeWrite)->Unit(benchmark::kMicrosecond);
-
-// Both in one loop, alternating, so disk noise falls on both alike; the
-// counters give each per save and their ratio.
+// Our save (encode, then the crash-safe write) and the bare crash-safe write of
+// the same bytes, interleaved in one loop so disk noise falls on both alike;
+// the side that goes first alternates. Each repetition reports its ratio, and
+// the aggregates give the median of the repetitions.
 void BM_SaveVersusBareWrite(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -85,16 +65,24 @@ void BM_SaveVersusBareWrite(benchmark::State& state)
     const fs::path saved = folder.File("Marrowfell.dat");
     const fs::path bare = folder.File("Bare.dat");
     Clock::duration saveTime{}, bareTime{};
-    for (auto _ : state) {
+    bool saveFirst = true;
+    const auto timeSave = [&] {
         const auto t0 = Clock::now();
-        const bool a = static_cast<bool>(SavePlayerDataFile(saved, record));
-        const auto t1 = Clock::now();
-        const bool b = static_cast<bool>(mf::WriteFileAtomically(bare, bytes));
-        const auto t2 = Clock::now();
-        if (!a || !b)
+        const bool ok = static_cast<bool>(SavePlayerDataFile(saved, record));
+        saveTime += Clock::now() - t0;
+        return ok;
+    };
+    const auto timeBare = [&] {
+        const auto t0 = Clock::now();
+        const bool ok = static_cast<bool>(mf::WriteFileAtomically(bare, bytes));
+        bareTime += Clock::now() - t0;
+        return ok;
+    };
+    for (auto _ : state) {
+        const bool ok = saveFirst ? timeSave() && timeBare() : timeBare() && timeSave();
+        saveFirst = !saveFirst;
+        if (!ok)
             state.SkipWithError("write failed");
-        saveTime += t1 - t0;
-        bareTime += t2 - t1;
     }
     const double n = static_cast<double>(state.iterations());
     const double saveUs = std::chrono::duration<double, std::micro>(saveTime).count() / n;
@@ -104,7 +92,7 @@ void BM_SaveVersusBareWrite(benchmark::State& state)
     state.counters["ratio"] = saveUs / bareUs;
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_SaveVersusBareWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveVersusBareWrite)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_SaveEncodeOnly(benchmark::State& state)
 {

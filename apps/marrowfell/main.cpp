@@ -2,6 +2,7 @@
 // and runs it in a window or headless.
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
 
   mf::Application::persistentDataPath = mf::ResolveDataFolder(opt.dataDir);
   if (mf::Application::persistentDataPath.empty()) return 2;
+  // A second instance on the folder plays without saving (one log line).
+  mf::LockDataFolder(mf::Application::persistentDataPath);
+  // A file-size limit must fail the write (logged), not kill the game.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   mf::RegisterPlatformTypes();
   RegisterGameTypes();

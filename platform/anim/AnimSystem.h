@@ -14,7 +14,7 @@ class AimRig;
 class AnimSystem final : public EngineSystem {
  public:
   explicit AnimSystem(Engine&) {}
-  int Priority() const override { return 100; }
+  int Priority() const override { return SystemOrder::Animation; }
   void AfterUpdate() override;
   void Tick(float dt);
 

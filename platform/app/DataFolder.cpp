@@ -3,13 +3,23 @@
 #include <SDL2/SDL_filesystem.h>
 #include <SDL2/SDL_stdinc.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/core/Log.h"
 
 namespace mf {
+namespace {
+int lockFd = -1;
+bool writable = true;
+}  // namespace
 
 std::string ResolveDataFolder(const std::string& requested) {
   std::string dir = requested;
@@ -33,6 +43,37 @@ std::string ResolveDataFolder(const std::string& requested) {
     return {};
   }
   return dir;
+}
+
+bool LockDataFolder(const std::string& dir) {
+  UnlockDataFolder();
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    // No lock to be had means no other instance can be told apart; writes go on.
+    Log::WarningF("cannot lock the data folder ", dir, ": ", std::strerror(errno));
+    return true;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+      writable = false;
+      Log::WarningF("another instance of the game is using ", dir, ": playing without saving");
+      return false;
+    }
+    Log::WarningF("cannot lock the data folder ", dir, ": ", std::strerror(error));
+    return true;
+  }
+  lockFd = fd;
+  return true;
+}
+
+bool DataFolderWritable() { return writable; }
+
+void UnlockDataFolder() {
+  if (lockFd >= 0) ::close(lockFd);
+  lockFd = -1;
+  writable = true;
 }
 
 }  // namespace mf

@@ -1,6 +1,7 @@
 #include "platform/app/Registration.h"
 
 #include "platform/anim/Animation.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/content/ContentTypes.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Physics.h"
@@ -19,6 +20,7 @@ void RegisterPlatformTypes() {
   RegisterAnimTypes();
   RegisterRenderTypes();
   RegisterUiTypes();
+  RegisterAudioTypes();
 }
 
 }  // namespace mf

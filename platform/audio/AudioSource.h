@@ -102,6 +102,7 @@ struct AudioListener {
 class AudioSystem : public EngineSystem {
  public:
   explicit AudioSystem(Engine& engine) : engine_(engine) {}
+  int Priority() const override { return SystemOrder::Audio; }
   void BeginFrame() override;
   void OnComponentDestroyed(Component& c) override;
   void Add(AudioSource* s);

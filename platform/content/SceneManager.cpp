@@ -104,7 +104,17 @@ GameObject* SceneManager::BuildRoot(const Template& t) {
   }
 }
 
+int SceneManager::AddBeforeSwap(std::function<void()> fn) {
+  beforeSwap_.emplace_back(++nextBeforeSwapToken_, std::move(fn));
+  return nextBeforeSwapToken_;
+}
+
+void SceneManager::RemoveBeforeSwap(int token) {
+  std::erase_if(beforeSwap_, [token](const auto& entry) { return entry.first == token; });
+}
+
 void SceneManager::LoadNow(const SceneAsset& scene) {
+  for (auto& [token, fn] : beforeSwap_) fn();
   swapping_ = &scene;
   engine_.UnloadSceneObjects();
   Pending p;
@@ -155,6 +165,7 @@ void SceneManager::AfterLateUpdate() {
     return;
   }
   std::unique_ptr<Pending> done = std::move(pending_);
+  for (auto& [token, fn] : beforeSwap_) fn();
   SwapIn(*done);
 }
 

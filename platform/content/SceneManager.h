@@ -8,6 +8,7 @@
 // swaps at once: the old scene's objects are destroyed (DontDestroyOnLoad ones
 // kept) and the new ones activated. One load at a time: a request while one is
 // in flight is refused with a log line.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,7 +66,14 @@ class SceneManager final : public EngineSystem {
   int RootsPerFrame() const { return rootsPerFrame_; }
   void RootsPerFrame(int n) { rootsPerFrame_ = n < 1 ? 1 : n; }
 
+  int Priority() const override { return SystemOrder::Scenes; }
   void AfterLateUpdate() override;
+
+  // Runs `fn` before every scene swap, while the old scene still stands (work
+  // in flight that must end first, such as a save being written). The token
+  // is for RemoveBeforeSwap.
+  int AddBeforeSwap(std::function<void()> fn);
+  void RemoveBeforeSwap(int token);
 
  private:
   struct Pending {
@@ -90,6 +98,8 @@ class SceneManager final : public EngineSystem {
   // Set while the old scene is destroyed and the new one woken: callbacks
   // then may not start another load.
   const SceneAsset* swapping_ = nullptr;
+  std::vector<std::pair<int, std::function<void()>>> beforeSwap_;
+  int nextBeforeSwapToken_ = 0;
 };
 
 }  // namespace mf

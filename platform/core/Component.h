@@ -73,6 +73,9 @@ class Behaviour : public Component {
   void enabled(bool e);
   bool isActiveAndEnabled() const { return activeAndEnabled_; }
   bool started() const { return started_; }
+  // Rises each time the behaviour becomes active and enabled, so that what was
+  // set up for one enable (owned finger handlers) can tell the next one apart.
+  uint32_t EnableCount() const { return enableCount_; }
 
   // Timed sequences owned by this behaviour (platform/sched). A coroutine stops
   // when the object is deactivated or destroyed; delayed calls end only with
@@ -97,6 +100,7 @@ class Behaviour : public Component {
   bool started_ = false;
   bool startQueued_ = false;
   uint8_t callbacks_ = 0;
+  uint32_t enableCount_ = 0;
   int executionOrder_ = 0;
   uint64_t sequence_ = 0;
   uint64_t bornFrame_ = 0;

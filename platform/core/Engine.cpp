@@ -106,14 +106,24 @@ void Engine::OnComponentAttached(GameObject& go, Component* c, uint8_t callbacks
   b->sequence_ = nextSequence_++;
   b->bornFrame_ = frame_;
   b->callbacks_ = callbacks;
-  if (callbacks & kCallUpdate) InsertSorted(updateList_, b);
-  if (callbacks & kCallFixedUpdate) InsertSorted(fixedList_, b);
-  if (callbacks & kCallLateUpdate) InsertSorted(lateList_, b);
+  if (!deadBehaviours_.empty()) deadBehaviours_.erase(b);  // a new object at a freed address
+  if (callbacks & (kCallUpdate | kCallFixedUpdate | kCallLateUpdate)) {
+    // Inserting into a list being walked would shift it: the walk would run
+    // one behaviour twice and skip another.
+    if (listWalks_ > 0) joining_.push_back(b);
+    else JoinLists(b);
+  }
   if (!go.building_ && go.activeInHierarchy_) {
     b->awoken_ = true;
     b->Awake();
     if (b->enabled_ && go.activeInHierarchy_ && !b->activeAndEnabled_) EnableBehaviour(b);
   }
+}
+
+void Engine::JoinLists(Behaviour* b) {
+  if (b->callbacks_ & kCallUpdate) InsertSorted(updateList_, b);
+  if (b->callbacks_ & kCallFixedUpdate) InsertSorted(fixedList_, b);
+  if (b->callbacks_ & kCallLateUpdate) InsertSorted(lateList_, b);
 }
 
 void Engine::InsertSorted(std::vector<Behaviour*>& list, Behaviour* b) {
@@ -136,30 +146,40 @@ void Engine::UpdateActivation(GameObject* go, bool parentActive) {
   if (now == go->activeInHierarchy_) return;
   go->activeInHierarchy_ = now;
 
-  std::vector<Behaviour*> behaviours;
+  // By handle: a callback may remove this object or its parts at once.
+  Ref<GameObject> self = go;
+  std::vector<Ref<Behaviour>> behaviours;
   for (auto& c : go->components_)
-    if (auto* b = c->AsBehaviour()) behaviours.push_back(b);
+    if (auto* b = c->AsBehaviour()) behaviours.emplace_back(b);
   if (now) {
-    for (auto* b : behaviours) {
-      if (!go->activeInHierarchy_) break;  // a callback switched us off again
+    for (auto& r : behaviours) {
+      if (!self || !go->activeInHierarchy_) break;  // removed, or a callback switched us off again
+      Behaviour* b = r.Get();
+      if (!b) continue;
       if (!b->awoken_) {
         b->awoken_ = true;
         b->Awake();
       }
-      if (b->enabled_ && go->activeInHierarchy_ && !b->activeAndEnabled_) EnableBehaviour(b);
+      if (self && b == r.Get() && b->enabled_ && go->activeInHierarchy_ && !b->activeAndEnabled_)
+        EnableBehaviour(b);
     }
   } else {
-    for (auto* b : behaviours)
-      if (b->activeAndEnabled_) DisableBehaviour(b);
+    for (auto& r : behaviours)
+      if (Behaviour* b = r.Get(); b && b->activeAndEnabled_) DisableBehaviour(b);
   }
+  if (!self) return;
   ForEachSystem([&](EngineSystem& sys) { sys.OnActivationChanged(*go, now); });
 
-  std::vector<Transform*> children = go->transform_->children_;
-  for (auto* c : children) UpdateActivation(c->gameObject(), go->activeInHierarchy_);
+  std::vector<Ref<Transform>> children(go->transform_->children_.begin(), go->transform_->children_.end());
+  for (auto& c : children) {
+    if (!self) return;
+    if (Transform* t = c.Get()) UpdateActivation(t->gameObject(), go->activeInHierarchy_);
+  }
 }
 
 void Engine::EnableBehaviour(Behaviour* b) {
   b->activeAndEnabled_ = true;
+  ++b->enableCount_;
   if (!b->started_ && !b->startQueued_) {
     b->startQueued_ = true;
     pendingStart_.push_back(b);
@@ -197,6 +217,10 @@ void Engine::Destroy(Component* c, float delay) {
 void Engine::MarkForDestroy(GameObject* go) {
   if (go->destroyMarked_) return;
   destroyQueue_.push_back(Ref<GameObject>(go));
+  MarkSubtree(go);
+}
+
+void Engine::MarkSubtree(GameObject* go) {
   std::vector<Transform*> stack{go->transform()};
   while (!stack.empty()) {
     Transform* t = stack.back();
@@ -208,8 +232,25 @@ void Engine::MarkForDestroy(GameObject* go) {
 
 void Engine::DestroyImmediate(GameObject* go) {
   if (!go) return;
+  if (deleting_ > 0) {
+    // Called back from a deletion, which still walks what it collected:
+    // the object goes as soon as that deletion is done.
+    MarkSubtree(go);
+    afterDeletion_.emplace_back(go);
+    return;
+  }
   DeleteTree(go);
+  DeleteDeferred();
   CompactLists();
+}
+
+void Engine::DeleteDeferred() {
+  while (!afterDeletion_.empty()) {
+    auto queue = std::move(afterDeletion_);
+    afterDeletion_.clear();
+    for (auto& r : queue)
+      if (GameObject* go = r.Get()) DeleteTree(go);
+  }
 }
 
 void Engine::DontDestroyOnLoad(GameObject* go) {
@@ -218,32 +259,39 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
 }
 
 void Engine::UnloadSceneObjects() {
+  std::vector<Ref<GameObject>> roots;
   for (GameObject* root : RootObjects())
-    if (!root->dontDestroyOnLoad_) DeleteTree(root);
+    if (!root->dontDestroyOnLoad_) roots.emplace_back(root);
+  for (auto& r : roots)
+    if (GameObject* root = r.Get()) DeleteTree(root);
+  if (deleting_ == 0) DeleteDeferred();
   CompactLists();
 }
 
 namespace {
-void CollectSubtree(Transform* t, std::vector<GameObject*>& out) {
-  out.push_back(t->gameObject());
+void CollectSubtree(Transform* t, std::vector<Ref<GameObject>>& out) {
+  out.emplace_back(t->gameObject());
   for (auto* c : t->children()) CollectSubtree(c, out);
 }
 }  // namespace
 
-void Engine::DeleteTree(GameObject* root) {
-  std::vector<GameObject*> nodes;
-  CollectSubtree(root->transform(), nodes);
+void Engine::DeleteTree(GameObject* rootObject) {
+  // Handles, not pointers: callbacks run while we walk what we collected.
+  Deletion deletion(*this);
+  Ref<GameObject> root = rootObject;
+  std::vector<Ref<GameObject>> nodes;
+  CollectSubtree(rootObject->transform(), nodes);
   std::vector<Ref<Behaviour>> behaviours;
-  for (auto* n : nodes)
-    for (auto& c : n->components_)
+  for (auto& r : nodes)
+    for (auto& c : r.Get()->components_)
       if (auto* b = c->AsBehaviour()) behaviours.emplace_back(b);
 
   // Callbacks first, over the whole subtree, then memory.
   for (auto& r : behaviours)
     if (auto* b = r.Get(); b && b->activeAndEnabled_) DisableBehaviour(b);
-  for (auto* n : nodes) {
-    if (!ObjectTable::Resolve(n->HandleIndex(), n->HandleGeneration())) continue;
-    if (n->activeInHierarchy_) {
+  for (auto& r : nodes) {
+    GameObject* n = r.Get();
+    if (n && n->activeInHierarchy_) {
       n->activeInHierarchy_ = false;
       ForEachSystem([&](EngineSystem& sys) { sys.OnActivationChanged(*n, false); });
     }
@@ -255,13 +303,16 @@ void Engine::DeleteTree(GameObject* root) {
     }
 
   // Callbacks may have re-parented or added children: collect again.
-  if (!ObjectTable::Resolve(root->HandleIndex(), root->HandleGeneration())) return;
+  if (!root) return;
   nodes.clear();
   CollectSubtree(root->transform(), nodes);
   root->transform_->DetachFromParent();
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    GameObject* n = *it;
-    for (auto& c : n->components_) {
+    GameObject* n = it->Get();
+    if (!n) continue;
+    // By index: a system's hook may hand out callbacks that add components.
+    for (size_t i = 0; i < n->components_.size(); ++i) {
+      Component* c = n->components_[i].get();
       ForEachSystem([&](EngineSystem& sys) { sys.OnComponentDestroyed(*c); });
       if (auto* b = c->AsBehaviour()) deadBehaviours_.insert(b);
     }
@@ -280,6 +331,7 @@ void Engine::DeleteTree(GameObject* root) {
 }
 
 void Engine::DeleteComponent(GameObject* go, Component* c) {
+  Deletion deletion(*this);
   if (auto* b = c->AsBehaviour()) {
     if (b->activeAndEnabled_) DisableBehaviour(b);
     if (b->awoken_) {
@@ -301,7 +353,7 @@ void Engine::DeleteComponent(GameObject* go, Component* c) {
 void Engine::CompactLists() {
   if (deadBehaviours_.empty()) return;
   // Null out now (we may be inside a list walk); erase at the end of the frame.
-  for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_})
+  for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_, &joining_})
     for (auto& b : *list)
       if (b && deadBehaviours_.count(b)) b = nullptr;
   deadBehaviours_.clear();
@@ -314,7 +366,7 @@ void Engine::CompactLists() {
 void Engine::FlushDestroyed() {
   if (sweeping_) return;
   sweeping_ = true;
-  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty() || !afterDeletion_.empty()) {
     auto comps = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
     for (auto& r : comps)
@@ -323,6 +375,7 @@ void Engine::FlushDestroyed() {
     destroyQueue_.clear();
     for (auto& r : queue)
       if (GameObject* go = r.Get()) DeleteTree(go);
+    DeleteDeferred();
   }
   CompactLists();
   sweeping_ = false;
@@ -371,7 +424,16 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) co
 
 template <class Fn>
 void Engine::RunList(std::vector<Behaviour*>& list, Fn fn) {
-  const size_t n = list.size();  // later additions act from the next frame
+  // Behaviours made during the walk wait in joining_ (and act from the next
+  // frame); the count comes down even when a callback throws.
+  struct Walk {
+    Engine& e;
+    explicit Walk(Engine& engine) : e(engine) { ++e.listWalks_; }
+    ~Walk() {
+      if (--e.listWalks_ == 0) e.JoinWaiting();
+    }
+  } walk(*this);
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = list[i];
     if (!b || !b->activeAndEnabled_ || !b->started_ || b->bornFrame_ >= frame_) continue;
@@ -379,11 +441,23 @@ void Engine::RunList(std::vector<Behaviour*>& list, Fn fn) {
   }
 }
 
+void Engine::JoinWaiting() {
+  auto waiting = std::move(joining_);
+  joining_.clear();
+  for (Behaviour* b : waiting)
+    if (b) JoinLists(b);
+}
+
 void Engine::RunPendingStarts() {
   if (pendingStart_.empty()) return;
-  std::vector<Behaviour*> pending;
-  pending.swap(pendingStart_);
-  for (Behaviour* b : pending) {
+  // By handle: a Start may remove another behaviour of the pass at once.
+  std::vector<Ref<Behaviour>> pending;
+  pending.reserve(pendingStart_.size());
+  for (Behaviour* b : pendingStart_)
+    if (b) pending.emplace_back(b);
+  pendingStart_.clear();
+  for (auto& r : pending) {
+    Behaviour* b = r.Get();
     if (!b) continue;
     if (b->bornFrame_ >= frame_) {  // made during this frame: starts next frame
       pendingStart_.push_back(b);

@@ -16,6 +16,38 @@
 
 namespace mf {
 
+// Where each engine system sits within a phase (a system's Priority; lower
+// runs first). Only systems sharing a phase constrain each other; the frame
+// order in docs/ARCHITECTURE.md shows every phase.
+struct SystemOrder {
+  // BeginFrame: due timeline events are queued before the queue is delivered.
+  static constexpr int InputTimeline = -2000;
+  // BeginFrame: delivers input (keys, fingers, finger handlers, clicks) before
+  // anything else of the frame looks at it.
+  static constexpr int Input = -1000;
+  // AfterUpdate: coroutines and delayed calls before tweens, so a tween started
+  // by one advances this frame; AfterLateUpdate: end-of-frame waits before a
+  // scene swap.
+  static constexpr int Scheduler = -100;
+  static constexpr int Tweens = -90;
+  // FixedStep: the only system there.
+  static constexpr int Physics = 0;
+  // BeginFrame: advances the sources' play clocks; after input, which starts sounds.
+  static constexpr int Audio = 10;
+  // AfterUpdate: after tweens and Update (their moves carry agents along),
+  // before animation (which may read agent speeds).
+  static constexpr int Navigation = 20;
+  // AfterLateUpdate: a requested scene swaps after the end-of-frame waits.
+  static constexpr int Scenes = 30;
+  // AfterUpdate: poses show this frame's parameters, tweens and agent moves.
+  static constexpr int Animation = 100;
+  // No phase of its own (its overlay is drawn by the renderer); listed so that
+  // its hooks run in a fixed place.
+  static constexpr int Interface = 900;
+  // EndFrame: draws the frame last.
+  static constexpr int Render = 1000;
+};
+
 // A subsystem that plugs into the frame loop. Within a phase, systems run by
 // Priority (lower first), then in the order they were added.
 class EngineSystem {
@@ -56,7 +88,10 @@ class Engine {
   // frame, or at the end of the frame in which `delay` seconds (scaled) ran out.
   void Destroy(GameObject* go, float delay = 0);
   void Destroy(Component* c, float delay = 0);
-  // Removes now (engine internals, scene unload, tests).
+  // Removes now (engine internals, scene unload, tests; game code uses
+  // Destroy). Called back from a deletion (OnDisable or OnDestroy of an object
+  // being destroyed, swept or unloaded) it is deferred: the object is marked
+  // and removed as soon as that deletion is done, before control returns.
   void DestroyImmediate(GameObject* go);
   void DontDestroyOnLoad(GameObject* go);
   // Destroys every root object not marked DontDestroyOnLoad, now.
@@ -131,17 +166,29 @@ class Engine {
   void RunPendingStarts();
   template <class Fn>
   void RunList(std::vector<Behaviour*>& list, Fn fn);
+  void JoinLists(Behaviour* b);
+  void JoinWaiting();
   void InsertSorted(std::vector<Behaviour*>& list, Behaviour* b);
   void MarkForDestroy(GameObject* go);
+  void MarkSubtree(GameObject* go);
   void DeleteTree(GameObject* go);
   void DeleteComponent(GameObject* go, Component* c);
+  void DeleteDeferred();
   void CompactLists();
+  // Counts nested deletions; the count comes down even when a callback throws.
+  struct Deletion {
+    Engine& e;
+    explicit Deletion(Engine& engine) : e(engine) { ++e.deleting_; }
+    ~Deletion() { --e.deleting_; }
+  };
 
   static inline Engine* current_ = nullptr;
   Engine* previous_ = nullptr;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Behaviour*> updateList_, fixedList_, lateList_, pendingStart_;
+  std::vector<Behaviour*> joining_;  // made during a list walk: join when it ends
+  int listWalks_ = 0;
   std::unordered_set<Behaviour*> deadBehaviours_;
 
   struct DelayedDestroy {
@@ -152,6 +199,8 @@ class Engine {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
+  std::vector<Ref<GameObject>> afterDeletion_;  // DestroyImmediate called back from a deletion
+  int deleting_ = 0;
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;  // sorted by priority
   std::unordered_map<std::type_index, EngineSystem*> systemsByType_;

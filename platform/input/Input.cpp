@@ -61,25 +61,73 @@ std::string_view KeyName(KeyCode key) {
   return "None";
 }
 
-int InputSystem::Subscribe(HandlerList& list, FingerHandler h) {
-  int token = nextToken_++;
-  list.emplace_back(token, std::move(h));
-  return token;
+int InputSystem::Subscribe(HandlerList& list, Behaviour* owner, FingerHandler h) {
+  Handler entry;
+  entry.token = nextToken_++;
+  entry.fn = std::move(h);
+  if (owner) {
+    entry.owner = owner;
+    entry.ownerEnable = owner->EnableCount() + (owner->isActiveAndEnabled() ? 0 : 1);
+  }
+  list.push_back(std::move(entry));
+  return list.back().token;
 }
 
 void InputSystem::Unsubscribe(int token) {
   for (auto* list : {&downHandlers_, &moveHandlers_, &upHandlers_})
-    for (auto& [t, h] : *list)
-      if (t == token) h = nullptr;  // erased after dispatch; safe inside a handler
+    for (auto& h : *list)
+      if (h.token == token) h.fn = nullptr;  // erased later; safe inside a handler
+}
+
+bool InputSystem::Live(const Handler& h) {
+  if (!h.fn) return false;
+  if (h.owner.IsNull()) return true;
+  const Behaviour* b = h.owner.Get();
+  return b && b->isActiveAndEnabled() && b->EnableCount() == h.ownerEnable;
+}
+
+bool InputSystem::Dropped(const Handler& h) {
+  if (!h.fn) return true;
+  if (h.owner.IsNull()) return false;
+  const Behaviour* b = h.owner.Get();
+  if (!b) return true;
+  // Still waiting for the enable it was subscribed for, or in it.
+  return b->EnableCount() > h.ownerEnable || (b->EnableCount() == h.ownerEnable && !b->isActiveAndEnabled());
 }
 
 void InputSystem::Dispatch(HandlerList& list, const Finger& f) {
+  // Nested dispatches (a handler delivering input) must not erase under the
+  // outer one; the count comes down even when a handler throws.
+  struct Pass {
+    InputSystem& in;
+    explicit Pass(InputSystem& s) : in(s) { ++in.dispatching_; }
+    ~Pass() {
+      if (--in.dispatching_ == 0) in.Prune();
+    }
+  } pass(*this);
   const size_t n = list.size();  // handlers added now hear the next event
   for (size_t i = 0; i < n; ++i) {
-    FingerHandler h = list[i].second;  // copy: the handler may unsubscribe itself
-    if (h) h(f);
+    if (!Live(list[i])) continue;
+    FingerHandler h = list[i].fn;  // copy: the handler may unsubscribe itself
+    h(f);
   }
-  list.erase(std::remove_if(list.begin(), list.end(), [](auto& p) { return !p.second; }), list.end());
+}
+
+void InputSystem::Prune() {
+  for (auto* list : {&downHandlers_, &moveHandlers_, &upHandlers_})
+    list->erase(std::remove_if(list->begin(), list->end(), Dropped), list->end());
+}
+
+size_t InputSystem::HandlerCount() const {
+  size_t n = 0;
+  for (auto* list : {&downHandlers_, &moveHandlers_, &upHandlers_})
+    n += std::count_if(list->begin(), list->end(), [](const Handler& h) { return !Dropped(h); });
+  return n;
+}
+
+void InputSystem::OnComponentDestroyed(Component& c) {
+  // Frees what a destroyed owner's handlers captured without waiting for the next event.
+  if (c.IsBehaviour() && dispatching_ == 0) Prune();
 }
 
 Finger* InputSystem::FindByIndex(int index) {

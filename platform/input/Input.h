@@ -53,18 +53,31 @@ class InputSystem : public EngineSystem {
   using FingerHandler = std::function<void(const Finger&)>;
 
   explicit InputSystem(Engine& engine) : engine_(engine) {}
-  int Priority() const override { return -1000; }
+  int Priority() const override { return SystemOrder::Input; }
   void BeginFrame() override;
 
   void Enqueue(const InputEvent& e) { queue_.push_back(e); }
   // Delivers the queue now (tests that drive input outside a frame).
   void Deliver();
 
-  // Finger handlers run in subscription order; the token unsubscribes.
-  int OnFingerDown(FingerHandler h) { return Subscribe(downHandlers_, std::move(h)); }
-  int OnFingerMove(FingerHandler h) { return Subscribe(moveHandlers_, std::move(h)); }
-  int OnFingerUp(FingerHandler h) { return Subscribe(upHandlers_, std::move(h)); }
+  // Finger handlers run in subscription order; the token unsubscribes. A
+  // handler added during a dispatch hears the next event; one removed during
+  // a dispatch is not called again, not even for the current event.
+  int OnFingerDown(FingerHandler h) { return Subscribe(downHandlers_, nullptr, std::move(h)); }
+  int OnFingerMove(FingerHandler h) { return Subscribe(moveHandlers_, nullptr, std::move(h)); }
+  int OnFingerUp(FingerHandler h) { return Subscribe(upHandlers_, nullptr, std::move(h)); }
+  // Handlers owned by a behaviour, like its coroutines: called only while the
+  // owner is active and enabled, and dropped when it is disabled, deactivated
+  // or destroyed (subscribe in OnEnable; nothing to undo in OnDisable). One
+  // subscribed while the owner is not active and enabled starts at its next
+  // enable. The token still unsubscribes early.
+  int OnFingerDown(Behaviour& owner, FingerHandler h) { return Subscribe(downHandlers_, &owner, std::move(h)); }
+  int OnFingerMove(Behaviour& owner, FingerHandler h) { return Subscribe(moveHandlers_, &owner, std::move(h)); }
+  int OnFingerUp(Behaviour& owner, FingerHandler h) { return Subscribe(upHandlers_, &owner, std::move(h)); }
   void Unsubscribe(int token);
+  // Handlers subscribed and not yet dropped (live or waiting for their owner's enable).
+  size_t HandlerCount() const;
+  void OnComponentDestroyed(Component& c) override;
 
   bool GetKey(KeyCode k) const { return keyHeld_[Idx(k)]; }
   bool GetKeyDown(KeyCode k) const { return keyDown_[Idx(k)]; }
@@ -82,10 +95,19 @@ class InputSystem : public EngineSystem {
   int touchCount() const;
 
  private:
-  using HandlerList = std::vector<std::pair<int, FingerHandler>>;
+  struct Handler {
+    int token = 0;
+    FingerHandler fn;  // null once unsubscribed
+    Ref<Behaviour> owner;  // null handle: not owned
+    uint32_t ownerEnable = 0;  // the owner's EnableCount it belongs to
+  };
+  using HandlerList = std::vector<Handler>;
   static size_t Idx(KeyCode k) { return static_cast<size_t>(k); }
-  int Subscribe(HandlerList& list, FingerHandler h);
+  static bool Live(const Handler& h);
+  static bool Dropped(const Handler& h);
+  int Subscribe(HandlerList& list, Behaviour* owner, FingerHandler h);
   void Dispatch(HandlerList& list, const Finger& f);
+  void Prune();
   void Apply(const InputEvent& e);
   Finger* FindByIndex(int index);
 
@@ -94,6 +116,7 @@ class InputSystem : public EngineSystem {
   std::vector<Finger> fingers_;
   HandlerList downHandlers_, moveHandlers_, upHandlers_;
   int nextToken_ = 1;
+  int dispatching_ = 0;  // lists are pruned only when no dispatch runs
   uint64_t nextFingerId_ = 1;
   bool keyHeld_[static_cast<size_t>(KeyCode::Count)] = {};
   bool keyDown_[static_cast<size_t>(KeyCode::Count)] = {};

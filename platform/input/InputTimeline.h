@@ -35,7 +35,7 @@ class InputTimeline : public EngineSystem {
   using TargetLocator = std::function<std::optional<Vector2>(const std::string& path)>;
 
   explicit InputTimeline(Engine& engine) : engine_(engine) {}
-  int Priority() const override { return -2000; }  // before InputSystem delivers
+  int Priority() const override { return SystemOrder::InputTimeline; }
   void BeginFrame() override;
 
   // Throws std::runtime_error with a message naming the file and the event.

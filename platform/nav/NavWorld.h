@@ -20,6 +20,7 @@ class NavWorld final : public EngineSystem {
   explicit NavWorld(Engine& engine);
   ~NavWorld() override;
 
+  int Priority() const override { return SystemOrder::Navigation; }
   void AfterUpdate() override;
   void OnComponentDestroyed(Component& c) override;
   // Runs the per-frame work with an explicit time step (benchmarks, tests).

@@ -26,6 +26,7 @@ class PhysicsWorld final : public EngineSystem {
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld() override;
 
+  int Priority() const override { return SystemOrder::Physics; }
   void FixedStep() override;
   void OnComponentDestroyed(Component& c) override;
 

@@ -34,7 +34,7 @@ class RenderSystem : public EngineSystem {
  public:
   explicit RenderSystem(Engine& engine);
   ~RenderSystem() override;
-  int Priority() const override { return 1000; }  // last: after the interface
+  int Priority() const override { return SystemOrder::Render; }
   void EndFrame() override;
   void OnComponentDestroyed(Component& c) override;
 

@@ -60,7 +60,7 @@ class Scheduler final : public EngineSystem {
   Scheduler& operator=(const Scheduler&) = delete;
 
   // Before the tween system: tweens started by a coroutine see the same frame.
-  int Priority() const override { return -100; }
+  int Priority() const override { return SystemOrder::Scheduler; }
 
   // 0 when the owner's object is inactive or the coroutine is empty (logged).
   CoroutineId Start(Behaviour& owner, Coroutine&& routine);

@@ -1,6 +1,10 @@
 #include "platform/services/Analytics.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
+
+#include <cstdio>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -21,6 +25,8 @@ void AnalyticsService::Reset() {
   pending_.clear();
   path_.clear();
   sequence_ = 0;
+  bytes_ = 0;
+  rotationBytes_ = kDefaultRotationBytes;
 }
 
 void AnalyticsService::Initialize(const std::string& folder) {
@@ -33,6 +39,7 @@ void AnalyticsService::Initialize(const std::string& folder) {
     path_ = dir + "/analytics.jsonl";
     file_ = std::fopen(path_.c_str(), "ab");
     if (!file_) Log::ErrorF("analytics: cannot open ", path_, " for writing; events are not recorded");
+    else if (std::fseek(file_, 0, SEEK_END) == 0) bytes_ = static_cast<std::size_t>(std::max(0L, std::ftell(file_)));
   }
   auto pending = std::move(pending_);
   pending_.clear();
@@ -46,8 +53,21 @@ void AnalyticsService::Emit(std::string line) {
   }
   if (!file_) return;
   line += '\n';
+  if (bytes_ > 0 && bytes_ + line.size() > rotationBytes_) Rotate();
+  if (!file_) return;
   if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
     Log::ErrorF("analytics: writing ", path_, " failed");
+  bytes_ += line.size();
+}
+
+void AnalyticsService::Rotate() {
+  std::fclose(file_);
+  const std::string previous = path_.substr(0, path_.size() - 6) + ".1.jsonl";
+  if (std::rename(path_.c_str(), previous.c_str()) != 0)
+    Log::ErrorF("analytics: cannot rotate ", path_, "; starting it afresh");
+  file_ = std::fopen(path_.c_str(), "wb");
+  bytes_ = 0;
+  if (!file_) Log::ErrorF("analytics: cannot open ", path_, " for writing; events are not recorded");
 }
 
 void AnalyticsService::NewDesignEvent(const std::string& eventName) {

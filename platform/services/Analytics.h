@@ -2,6 +2,8 @@
 // The local analytics SDK: every event becomes one JSON line appended to
 // <data folder>/analytics.jsonl, in the order sent, flushed at once so that a
 // crash loses nothing. Events sent before Initialize are kept and written then.
+// At RotationBytes the log becomes analytics.1.jsonl (replacing the one before)
+// and a new one starts: the newest events are kept, the disk use is bounded.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,16 +23,22 @@ class AnalyticsService {
   // Closes the file and forgets everything (tests, a new run in one process).
   void Reset();
   const std::string& Path() const { return path_; }
+  // The size at which the log is rotated (1 MiB unless set).
+  void SetRotationBytes(std::size_t bytes) { rotationBytes_ = bytes; }
+  static constexpr std::size_t kDefaultRotationBytes = std::size_t{1} << 20;
 
   ~AnalyticsService();
 
  private:
   void Emit(std::string line);
+  void Rotate();
   bool initialized_ = false;
   std::FILE* file_ = nullptr;
   std::string path_;
   std::vector<std::string> pending_;
   uint64_t sequence_ = 0;
+  std::size_t bytes_ = 0;
+  std::size_t rotationBytes_ = kDefaultRotationBytes;
 };
 
 }  // namespace mf

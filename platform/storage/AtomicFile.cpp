@@ -1,6 +1,7 @@
 #include "platform/storage/AtomicFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +14,10 @@ namespace mf {
 namespace {
 
 std::string Cause(int error) { return std::strerror(error); }
+
+std::string TempPrefix(const std::filesystem::path& target) { return target.filename().string() + ".tmp"; }
+
+std::atomic<unsigned> tempCounter{0};
 
 class Fd {
 public:
@@ -39,10 +44,7 @@ private:
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target)
-    : target_(std::move(target)), temp_(target_.string() + ".tmp")
-{
-}
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {}
 
 AtomicFileWriter::~AtomicFileWriter()
 {
@@ -52,10 +54,22 @@ AtomicFileWriter::~AtomicFileWriter()
 
 WriteResult AtomicFileWriter::WriteTemp(std::span<const std::uint8_t> bytes)
 {
-    pending_ = true;
-    Fd fd(::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (pending_)
+        ::unlink(temp_.c_str());
+    pending_ = false;
+    const std::string prefix = target_.string() + ".tmp." + std::to_string(::getpid()) + ".";
+    int fdNumber = -1;
+    // A name taken by anything (a leftover, a link) is skipped, never opened.
+    for (int attempt = 0; attempt < 64 && fdNumber < 0; ++attempt) {
+        temp_ = prefix + std::to_string(tempCounter.fetch_add(1));
+        fdNumber = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fdNumber < 0 && errno != EEXIST)
+            break;
+    }
+    Fd fd(fdNumber);
     if (fd.Get() < 0)
         return WriteResult::Failure("cannot create " + temp_.string() + ": " + Cause(errno));
+    pending_ = true;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
@@ -91,6 +105,21 @@ WriteResult WriteFileAtomically(const std::filesystem::path& target, std::span<c
     if (WriteResult result = writer.WriteTemp(bytes); !result)
         return result;
     return writer.Commit();
+}
+
+int RemoveLeftoverTemps(const std::filesystem::path& target)
+{
+    const std::string prefix = TempPrefix(target);
+    std::error_code ec;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    int removed = 0;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && ::unlink(it->path().c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes)

@@ -3,6 +3,10 @@
 // same folder, are flushed and synced to the device, and only then renamed over
 // the target. A crash or failure at any point leaves either the old file or the
 // new one, never a torn mix; on failure the old file is untouched.
+//
+// Each write has a temporary of its own ("<target>.tmp.<pid>.<n>"), created
+// exclusively and without following links: two writers never share one, and a
+// planted file or link at that name is never written through.
 
 #include <cstdint>
 #include <filesystem>
@@ -30,8 +34,8 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Writes `bytes` to "<target>.tmp" (replacing a leftover of an earlier
-    // crash), then flushes and syncs it. The target is not touched.
+    // Writes `bytes` to a new temporary file beside the target, then flushes
+    // and syncs it. The target is not touched.
     WriteResult WriteTemp(std::span<const std::uint8_t> bytes);
     // Renames the temporary file over the target.
     WriteResult Commit();
@@ -39,6 +43,7 @@ public:
     void Abandon() { pending_ = false; }
 
     const std::filesystem::path& TargetPath() const { return target_; }
+    // Empty until WriteTemp has created the file.
     const std::filesystem::path& TempPath() const { return temp_; }
 
 private:
@@ -49,6 +54,12 @@ private:
 
 // WriteTemp then Commit. Never throws.
 WriteResult WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// Removes the temporaries that crashed writes of `target` left behind (links
+// are removed, not followed). Only the process that owns the folder may call
+// it: another writer's temporary would vanish before its rename. Returns the
+// number removed.
+int RemoveLeftoverTemps(const std::filesystem::path& target);
 
 // Whole contents of a file. Throws StorageError when it cannot be opened or
 // read, or is larger than maxBytes (a file from outside is not trusted to be small).

@@ -70,7 +70,7 @@ class TweenSystem final : public EngineSystem {
   TweenSystem& operator=(const TweenSystem&) = delete;
 
   // After the scheduler: a tween started by a coroutine is in the same pass's list.
-  int Priority() const override { return -90; }
+  int Priority() const override { return SystemOrder::Tweens; }
   void AfterUpdate() override;
 
   // The system of the engine a target lives in (the current engine for objects

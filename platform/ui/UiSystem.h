@@ -33,6 +33,7 @@ class UiSystem : public EngineSystem {
  public:
   explicit UiSystem(Engine& engine);
   ~UiSystem() override;
+  int Priority() const override { return SystemOrder::Interface; }
 
   void AddCanvas(Canvas* c);
   void RemoveCanvas(Canvas* c);

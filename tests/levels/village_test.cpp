@@ -19,14 +19,17 @@ TEST_F(VillageTest, RecordIsWrittenEveryThreeSecondsButNotWhileACaveIsPlayed) {
   GameMaster::money = 1234;
 
   Step(11);  // 3.0 s: not yet over 3
+  GameMaster::_Instance->WaitForSaves();
   EXPECT_FALSE(fs::exists(file));
   Step(1);
+  GameMaster::_Instance->WaitForSaves();
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(LoadPlayerDataFile(file).money, 1234);
 
   lc->GoToCave();
   fs::remove(file);
   Step(40);  // 10 s in the cave
+  GameMaster::_Instance->WaitForSaves();
   EXPECT_FALSE(fs::exists(file));
 }
 
@@ -52,6 +55,7 @@ TEST_F(VillageTest, LevelCompletedInTheVillageIsSavedBehindThePanel) {
   StartLevel(3);
   lc->LevelComplete();
   Step(13);
+  GameMaster::_Instance->WaitForSaves();
   EXPECT_EQ(LoadPlayerDataFile(dir / "Marrowfell.dat").level, 4);
 }
 

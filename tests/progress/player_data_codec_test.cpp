@@ -222,13 +222,6 @@ TEST_F(PlayerDataCodecTest, AnythingButAPlayerDataIsDamaged)
              root.values[0] = std::int64_t{5};
          },
          "PlayerData.money should be Int32 but is Int64"},
-        {"two held guns",
-         [&](Graph& g, Object& root) {
-             Object& held = member(g, root, "inHandGuns");
-             held.values.pop_back();
-             held.lengths = {2};
-         },
-         "holds 2 gun numbers"},
         {"held guns null", [](Graph&, Object& root) { root.values[5] = Null{}; }, "PlayerData.inHandGuns is null"},
         {"gun upgrade null",
          [&](Graph& g, Object& root) {
@@ -260,6 +253,31 @@ TEST_F(PlayerDataCodecTest, AnythingButAPlayerDataIsDamaged)
         edit(g, g.objects[g.root.index]);
         const std::string error = DecodeError(WriteGraph(g));
         EXPECT_NE(error.find(message), std::string::npos) << name << ": \"" << error << "\"";
+    }
+}
+
+// Other writers may keep more or fewer holders: the record is read, held as
+// three holders (the missing ones empty), and the change is noted.
+TEST_F(PlayerDataCodecTest, OtherHolderCountsAreReadAsThreeHolders)
+{
+    const std::vector<std::pair<std::vector<std::int32_t>, std::vector<std::int32_t>>> cases = {
+        {{5, 1}, {5, 1, -1}}, {{2, 0, 3, 1}, {2, 0, 3}}, {{}, {-1, -1, -1}}, {{4, -1, 2}, {4, -1, 2}}};
+    for (const auto& [stored, read] : cases) {
+        Graph g = PlayerDataToGraph(Sample());
+        Object& held = g.objects[std::get<ObjectRef>(*g.Root().Member("inHandGuns")).index];
+        held.values.assign(stored.begin(), stored.end());
+        held.lengths = {static_cast<std::int32_t>(stored.size())};
+        std::vector<std::string> notes;
+        const PlayerData d = DecodePlayerData(WriteGraph(g), {}, &notes);
+        EXPECT_EQ(*d.inHandGuns, read) << stored.size() << " holders";
+        EXPECT_EQ(d.money, Sample().money);
+        if (stored.size() == 3) {
+            EXPECT_TRUE(notes.empty());
+        } else {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_NE(notes[0].find("holds " + std::to_string(stored.size()) + " gun numbers"), std::string::npos)
+                << notes[0];
+        }
     }
 }
 

@@ -203,6 +203,215 @@ TEST_F(LifecycleTest, DeactivatingAParentDisablesTheSubtreeAndReactivationRestor
   EXPECT_TRUE(child->activeInHierarchy());
 }
 
+// A behaviour created inside a walk joins that list once the walk ends: the
+// walk neither repeats the spawner nor skips the one after it, whichever phase
+// the spawner creates it from, even when the newcomer sorts before the spawner.
+enum class Phase { FixedUpdate, Update, LateUpdate };
+
+struct Newcomer : Probe {
+  Newcomer() { label = "new"; }
+};
+struct After : Probe {
+  After() {
+    ExecutionOrder(10);
+    label = "after";
+  }
+};
+class PhaseSpawner : public Behaviour {
+ public:
+  PhaseSpawner() { ExecutionOrder(10); }
+  Phase phase = Phase::Update;
+  bool armed = false;
+  void FixedUpdate() override { Run(Phase::FixedUpdate, "FixedUpdate"); }
+  void Update() override { Run(Phase::Update, "Update"); }
+  void LateUpdate() override { Run(Phase::LateUpdate, "LateUpdate"); }
+
+ private:
+  void Run(Phase p, const char* callback) {
+    g_log.push_back(std::string("spawner.") + callback);
+    if (p != phase || !armed) return;
+    armed = false;
+    gameObject()->engine().CreateGameObject("new")->AddComponent<Newcomer>();
+  }
+};
+
+std::vector<std::string> CallsOf(const std::string& callback) {
+  std::vector<std::string> out;
+  for (auto& e : g_log)
+    if (e.size() > callback.size() && e.compare(e.size() - callback.size(), callback.size(), callback) == 0 &&
+        e[e.size() - callback.size() - 1] == '.')
+      out.push_back(e);
+  return out;
+}
+
+TEST_F(LifecycleTest, BehavioursCreatedDuringAWalkJoinItWhenItEnds) {
+  struct Case {
+    Phase phase;
+    std::string callback;
+  };
+  for (const Case& c : {Case{Phase::FixedUpdate, "FixedUpdate"}, Case{Phase::Update, "Update"},
+                        Case{Phase::LateUpdate, "LateUpdate"}}) {
+    SCOPED_TRACE(c.callback);
+    Engine e;
+    e.CreateGameObject("first")->AddComponent<Probe>()->label = "first";
+    auto* spawner = e.CreateGameObject("spawner")->AddComponent<PhaseSpawner>();
+    spawner->phase = c.phase;
+    e.CreateGameObject("after")->AddComponent<After>();
+    e.Step(0.02f);  // one fixed step per frame
+    spawner->armed = true;
+    g_log.clear();
+    e.Step(0.02f);
+    EXPECT_EQ(CallsOf(c.callback),
+              (std::vector<std::string>{"first." + c.callback, "spawner." + c.callback, "after." + c.callback}));
+    g_log.clear();
+    e.Step(0.02f);
+    EXPECT_EQ(CallsOf(c.callback), (std::vector<std::string>{"first." + c.callback, "new." + c.callback,
+                                                             "spawner." + c.callback, "after." + c.callback}));
+  }
+}
+
+// DestroyImmediate called back from a deletion (OnDisable or OnDestroy of an
+// object being destroyed) waits for that deletion to finish, then removes its
+// object before control returns: nothing in use is freed under the deletion.
+class Mortal : public Behaviour {
+ public:
+  std::string label = "m";
+  void OnDisable() override { g_log.push_back(label + ".OnDisable"); }
+  void OnDestroy() override { g_log.push_back(label + ".OnDestroy"); }
+};
+class Killer : public Mortal {
+ public:
+  enum class When { OnDisable, OnDestroy };
+  When when = When::OnDisable;
+  Ref<GameObject> victim;
+  void OnDisable() override {
+    Mortal::OnDisable();
+    if (when == When::OnDisable) Kill();
+  }
+  void OnDestroy() override {
+    Mortal::OnDestroy();
+    if (when == When::OnDestroy) Kill();
+  }
+
+ private:
+  void Kill() {
+    if (GameObject* v = victim.Get()) gameObject()->engine().DestroyImmediate(v);
+  }
+};
+
+TEST_F(LifecycleTest, DestroyImmediateFromADeletionWaitsForItToFinish) {
+  enum class Start { DestroyRoot, DestroyImmediateRoot, DestroyKillerComponent };
+  enum class Victim { Child, Root, Other };
+  struct Case {
+    const char* name;
+    Start start;
+    Killer::When when;
+    Victim victim;
+    std::vector<std::string> log;
+  };
+  const std::vector<std::string> plain{"k.OnDisable", "child.OnDisable", "k.OnDestroy", "child.OnDestroy"};
+  const std::vector<Case> cases{
+      {"sweep, child from OnDisable", Start::DestroyRoot, Killer::When::OnDisable, Victim::Child, plain},
+      {"sweep, root from OnDisable", Start::DestroyRoot, Killer::When::OnDisable, Victim::Root, plain},
+      {"sweep, root from OnDestroy", Start::DestroyRoot, Killer::When::OnDestroy, Victim::Root, plain},
+      {"sweep, other object from OnDestroy", Start::DestroyRoot, Killer::When::OnDestroy, Victim::Other,
+       {"k.OnDisable", "child.OnDisable", "k.OnDestroy", "child.OnDestroy", "other.OnDisable", "other.OnDestroy"}},
+      {"immediate, child from OnDisable", Start::DestroyImmediateRoot, Killer::When::OnDisable, Victim::Child,
+       plain},
+      {"immediate, other object from OnDisable", Start::DestroyImmediateRoot, Killer::When::OnDisable,
+       Victim::Other,
+       {"k.OnDisable", "child.OnDisable", "k.OnDestroy", "child.OnDestroy", "other.OnDisable", "other.OnDestroy"}},
+      {"component, own object from OnDisable", Start::DestroyKillerComponent, Killer::When::OnDisable,
+       Victim::Root, {"k.OnDisable", "k.OnDestroy", "child.OnDisable", "child.OnDestroy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    GameObject* root = e.CreateGameObject("Root");
+    auto* killer = root->AddComponent<Killer>();
+    killer->label = "k";
+    killer->when = c.when;
+    GameObject* child = e.CreateGameObject("Child", root->transform());
+    child->AddComponent<Mortal>()->label = "child";
+    GameObject* other = e.CreateGameObject("Other");
+    other->AddComponent<Mortal>()->label = "other";
+    killer->victim = c.victim == Victim::Child ? child : c.victim == Victim::Root ? root : other;
+    Ref<GameObject> rootRef = root, childRef = child, otherRef = other;
+    e.Step(0.001f);
+    g_log.clear();
+
+    switch (c.start) {
+      case Start::DestroyRoot:
+        e.Destroy(root);
+        e.Step(0.001f);
+        break;
+      case Start::DestroyImmediateRoot:
+        e.DestroyImmediate(root);
+        break;
+      case Start::DestroyKillerComponent:
+        e.Destroy(killer);
+        e.Step(0.001f);
+        break;
+    }
+    EXPECT_EQ(g_log, c.log);
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(bool(otherRef), c.victim != Victim::Other);
+    EXPECT_EQ(e.ObjectCount(), c.victim == Victim::Other ? 0u : 1u);
+  }
+}
+
+// Activation and Start walk their behaviours by handle, so a callback may
+// remove an object of the walk at once.
+class SelfRemover : public Behaviour {
+ public:
+  enum class When { OnEnable, Start };
+  When when = When::OnEnable;
+  Ref<GameObject> victim;
+  void OnEnable() override {
+    g_log.push_back("remover.OnEnable");
+    if (when == When::OnEnable) Kill();
+  }
+  void Start() override {
+    g_log.push_back("remover.Start");
+    if (when == When::Start) Kill();
+  }
+
+ private:
+  void Kill() {
+    if (GameObject* v = victim.Get()) gameObject()->engine().DestroyImmediate(v);
+  }
+};
+
+TEST_F(LifecycleTest, DestroyImmediateFromOnEnableOrStartSkipsWhatItRemoved) {
+  {
+    SCOPED_TRACE("OnEnable removes its own object, which has a later behaviour and a child");
+    GameObject* go = engine.CreateGameObject("go");
+    go->SetActive(false);
+    auto* r = go->AddComponent<SelfRemover>();
+    r->victim = go;
+    go->AddComponent<Probe>()->label = "sibling";
+    engine.CreateGameObject("child", go->transform())->AddComponent<Probe>()->label = "child";
+    Ref<GameObject> ref = go;
+    g_log.clear();
+    go->SetActive(true);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"remover.OnEnable"})) << "the sibling and the child never awoke";
+  }
+  {
+    SCOPED_TRACE("Start removes an object whose behaviour waits to start in the same pass");
+    g_log.clear();
+    auto* r = engine.CreateGameObject("remover")->AddComponent<SelfRemover>();
+    r->when = SelfRemover::When::Start;
+    GameObject* victim = engine.CreateGameObject("victim");
+    victim->AddComponent<Probe>()->label = "victim";
+    r->victim = victim;
+    g_log.clear();
+    engine.Step(0.001f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"remover.Start", "victim.OnDisable", "victim.OnDestroy"}));
+  }
+}
+
 // A system first asked for inside a phase joins from the next phase: the
 // system that asked runs once, and the newcomer, though it sorts first, is
 // not skipped or doubled.

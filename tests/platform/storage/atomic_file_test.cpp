@@ -1,6 +1,8 @@
 #include "platform/storage/AtomicFile.h"
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -38,22 +40,84 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNoTemporary)
 }
 
 // A crash between writing the temporary file and the rename: the old file is
-// whole and readable, and the next save gets through despite the leftover.
+// whole and readable, the next save gets through despite the leftover, and
+// the owner of the folder clears leftovers away (links removed, not followed).
 TEST_F(AtomicFileTest, InterruptedBeforeTheRenameKeepsTheOldFile)
 {
     const fs::path target = dir_ / "save.dat";
     ASSERT_TRUE(WriteFileAtomically(target, Text("old contents")));
+    fs::path leftover;
     {
         AtomicFileWriter writer(target);
         ASSERT_TRUE(writer.WriteTemp(Text("new")));
+        leftover = writer.TempPath();
         writer.Abandon();
     }
-    EXPECT_TRUE(fs::exists(dir_ / "save.dat.tmp"));
+    EXPECT_TRUE(fs::exists(leftover));
+    EXPECT_EQ(leftover.parent_path(), dir_);
     EXPECT_EQ(ReadFileBytes(target, 100), Text("old contents"));
 
     ASSERT_TRUE(WriteFileAtomically(target, Text("newer")));
     EXPECT_EQ(ReadFileBytes(target, 100), Text("newer"));
-    EXPECT_FALSE(fs::exists(dir_ / "save.dat.tmp"));
+
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "victim", Text("victim")));
+    fs::create_symlink(dir_ / "victim", dir_ / "save.dat.tmp");
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "save.dat.bak", Text("unrelated")));
+    EXPECT_EQ(RemoveLeftoverTemps(target), 2);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_FALSE(fs::is_symlink(dir_ / "save.dat.tmp"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "victim", 100), Text("victim"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "save.dat.bak", 100), Text("unrelated"));
+    EXPECT_EQ(ReadFileBytes(target, 100), Text("newer"));
+}
+
+// Links planted at temporary names (the old fixed one and the next ones this
+// process would pick) are skipped, never written through; the target ends a
+// regular file of our own.
+TEST_F(AtomicFileTest, PlantedLinksAreNeverWrittenThrough)
+{
+    const fs::path target = dir_ / "save.dat";
+    ASSERT_TRUE(WriteFileAtomically(dir_ / "victim", Text("victim")));
+    fs::create_symlink(dir_ / "victim", dir_ / "save.dat.tmp");
+    for (int n = 0; n < 8; ++n)
+        fs::create_symlink(dir_ / "victim",
+                           dir_ / ("save.dat.tmp." + std::to_string(::getpid()) + "." + std::to_string(n)));
+    for (const char* text : {"one", "two"})
+        ASSERT_TRUE(WriteFileAtomically(target, Text(text)));
+    EXPECT_EQ(ReadFileBytes(dir_ / "victim", 100), Text("victim"));
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(ReadFileBytes(target, 100), Text("two"));
+}
+
+// Writers that overlap on one file each use a temporary of their own: every
+// write succeeds and a reader only ever sees one whole version.
+TEST_F(AtomicFileTest, OverlappingWritersNeverShowATornOrEmptyFile)
+{
+    const fs::path target = dir_ / "save.dat";
+    const std::vector<std::uint8_t> a(3000, 'a'), b(1500, 'b');
+    ASSERT_TRUE(WriteFileAtomically(target, a));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0}, bad{0};
+    auto writer = [&](const std::vector<std::uint8_t>& bytes) {
+        for (int i = 0; i < 150; ++i)
+            if (!WriteFileAtomically(target, bytes))
+                ++failures;
+    };
+    std::thread reader([&] {
+        while (!done) {
+            const auto seen = ReadFileBytes(target, 4000);
+            if (seen != a && seen != b)
+                ++bad;
+        }
+    });
+    std::thread w1(writer, std::cref(a)), w2(writer, std::cref(b));
+    w1.join();
+    w2.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(AtomicFileTest, FailuresAreReportedAndLoseNothing)
@@ -67,7 +131,7 @@ TEST_F(AtomicFileTest, FailuresAreReportedAndLoseNothing)
     const WriteResult renamed = WriteFileAtomically(folder, Text("x"));
     EXPECT_FALSE(renamed);
     EXPECT_NE(renamed.error.find("cannot replace " + folder.string()), std::string::npos) << renamed.error;
-    EXPECT_FALSE(fs::exists(dir_ / "folder.dat.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << "the file and the folder";
 
     const WriteResult missing = WriteFileAtomically(dir_ / "no" / "such" / "save.dat", Text("x"));
     EXPECT_FALSE(missing);
