@@ -36,10 +36,12 @@
 #include "ui/WindowQuestPointer.h"
 #include "world/CarLevelScript.h"
 #include "world/CarUIScript.h"
+#include "world/ChestScript.h"
 #include "world/Collectible.h"
 #include "world/EnemyScript.h"
 #include "world/FuelPileScript.h"
 #include "world/FuelPoint.h"
+#include "world/HelperScript.h"
 #include "world/SpiderEnemy.h"
 
 void RegisterGameTypes() {
@@ -62,6 +64,8 @@ void RegisterGameTypes() {
   RegisterSpiderEnemyTypes();
   RegisterProjectileTypes();
   RegisterCollectibleTypes();
+  RegisterChestTypes();
+  RegisterHelperTypes();
   RegisterFuelPileTypes();
   RegisterFuelPointTypes();
   RegisterParticleManagerTypes();
