@@ -6,8 +6,10 @@
 #include "levels/LevelScript.h"
 #include "levels/Loading.h"
 #include "levels/ThemeManager.h"
+#include "motion/MotionTypes.h"
 #include "motion/PopAndGone.h"
 #include "motion/SineRotate.h"
+#include "player/Dressing.h"
 #include "player/FloatingJoystick.h"
 #include "player/FollowCamera.h"
 #include "player/GunScript.h"
@@ -16,6 +18,8 @@
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
 #include "player/Projectile.h"
+#include "player/TowerScript.h"
+#include "player/ZombieDetector.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
 #include "platform/services/LocalAdvertProvider.h"
@@ -56,10 +60,14 @@ void RegisterGameTypes() {
   RegisterHealthScriptTypes();
   RegisterSineRotateTypes();
   RegisterPopAndGoneTypes();
+  RegisterMotionTypes();
   RegisterPlayerTouchMovementTypes();
   RegisterPlayerControllerTypes();
+  RegisterCharacterDumpFields();
   RegisterFollowCameraTypes();
   RegisterFloatingJoystickTypes();
+  RegisterZombieDetectorTypes();
+  RegisterTowerScriptTypes();
   RegisterEnemyScriptTypes();
   RegisterSpiderEnemyTypes();
   RegisterProjectileTypes();
@@ -69,6 +77,7 @@ void RegisterGameTypes() {
   RegisterFuelPileTypes();
   RegisterFuelPointTypes();
   RegisterParticleManagerTypes();
+  RegisterDressingTypes();
   RegisterLevelTypes();
   RegisterCarLevelScriptTypes();
   RegisterCaveScriptTypes();

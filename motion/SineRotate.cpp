@@ -3,18 +3,15 @@
 #include <cmath>
 
 #include "platform/core/Reflection.h"
-#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
 using namespace mf;
 
 void SineRotate::Update() {
   if (!isStart) return;
-  // Game time in double: the phase of a long session stays exact.
-  double t = Time::timeAsDouble;
   Vector3 angles;
   for (int i = 0; i < 3; ++i) {
-    float s = amount * static_cast<float>(std::sin((t + startTimeAdder[i]) * rotSpeed[i]));
+    float s = amount * Wave(startTimeAdder[i], rotSpeed[i]);
     if (isABS) s = std::fabs(s);
     angles[i] = startRot[i] + rotAxis[i] * s;
   }

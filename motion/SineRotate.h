@@ -1,16 +1,8 @@
 #pragma once
-// Sine motion helpers. `SinClass` holds what every sine behaviour shares;
 // `SineRotate` sways its object's local rotation. `amount` scales the swing:
 // the level camera's shake is a SineRotate with amount 1 (on) or 0 (off).
-#include "platform/core/Component.h"
+#include "motion/SinClass.h"
 #include "platform/core/Math.h"
-
-// Base of the sine behaviours; never used on its own.
-class SinClass : public mf::Behaviour {
- public:
-  bool isStart = true;  // while false the object is left alone
-  float amount = 0;     // overall strength; 0 holds the start value
-};
 
 // Every frame, per axis i: local Euler angle i (degrees) =
 //   startRot_i + rotAxis_i * s_i,  s_i = amount * sin((T + startTimeAdder_i) * rotSpeed_i)

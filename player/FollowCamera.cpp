@@ -1,55 +1,187 @@
 #include "player/FollowCamera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "motion/SineRotate.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
+#include "platform/render/Camera.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "player/PlayerTouchMovement.h"
+#include "progress/GameController.h"
+#include "ui/WindowManager.h"
 
 using namespace mf;
 
 namespace {
-constexpr float kFollowRate = 5;  // per second
+
 const Vector3 kDefaultRotation{40, 0, 0};
 const Vector3 kDefaultMove{0, 0, -25};
+const Vector3 kTallScreenCamera{0, 0, -6};
+const Vector2 kWideReference{1080, 600};
+constexpr float kTiltDegrees = 6;
+
+void UseWideCanvas() {
+  WindowManager* wm = WindowManager::_instance;
+  if (!wm) return;
+  if (auto* scaler = wm->gameObject()->GetComponent<CanvasScaler>()) scaler->referenceResolution(kWideReference);
+}
+
+void SetPlayerCanMove(bool v) {
+  if (GameController::_instance) GameController::_instance->playerCanMove = v;
+}
+
 }  // namespace
 
-// The screen-shape layout and the play-field bounds come with the camera feature.
-void FollowCamera::Start() {}
+int AspectFigure() {
+  float aspect = 0;
+  if (Camera* cam = Camera::main()) aspect = cam->aspect();
+  else if (Screen::height > 0) aspect = static_cast<float>(Screen::width) / static_cast<float>(Screen::height);
+  // Ratios like 0.53 are stored a hair below their decimal value.
+  return static_cast<int>(std::floor(aspect * 1000 + 1e-3f));
+}
+
+// --- FollowCamera ----------------------------------------------------------------------
+
+void FollowCamera::Start() {
+  int a = AspectFigure();
+  if (a <= kTallScreenMaxAspect) {
+    if (mainTrans) mainTrans->localPosition(kTallScreenCamera);
+    isX = true;
+  } else if (a >= kWideScreenMinAspect) {
+    UseWideCanvas();
+  }
+  if (resticts && minPosTrans && maxPosTrans) {
+    Vector3 lo = minPosTrans->position();
+    Vector3 hi = maxPosTrans->position();
+    minPos.x = lo.x + kSideMargin;
+    minPos.z = lo.z + kDepthMargin;
+    maxPos.x = hi.x - kSideMargin;
+    maxPos.z = hi.z - kDepthMargin;
+  }
+}
 
 void FollowCamera::LateUpdate() {
-  if (stopFollow || !objToFollow) return;
-  Vector3 desired = objToFollow->transform()->position() + offset;
-  Vector3 at = transform()->position();
-  float k = std::clamp(kFollowRate * Time::deltaTime, 0.f, 1.f);
-  transform()->position(at + (desired - at) * k);
+  const float dt = Time::deltaTime;
+  Transform* rig = transform();
+  Vector3 desired;
+  bool followingCharacter = !stopFollow && objToFollow;
+  if (followingCharacter) {
+    desired = objToFollow->transform()->position() + offset;
+    if (resticts) {
+      // Should a bound pair cross, the lower bound wins.
+      desired.x = std::max(std::min(desired.x, maxPos.x), minPos.x);
+      desired.z = std::max(std::min(desired.z, maxPos.z), minPos.z);
+    }
+  } else if (stopFollow && simpleObjToFollow) {
+    desired = simpleObjToFollow->position() + offset;
+  } else {
+    return;
+  }
+  // The first approach is gentle: the rate grows to 5 within about a second.
+  if (speed < kMaxSpeed) speed += kMaxSpeed * dt;
+  Vector3 at = rig->position();
+  rig->position(at + (desired - at) * math::Clamp01(dt * speed));
+  if (followingCharacter) rig->localEulerAngles({0, objToFollow->tiltX * kTiltDegrees, 0});
+}
+
+void FollowCamera::Shake(bool shake) {
+  if (shakerSin) shakerSin->amount = shake ? 1.f : 0.f;
+}
+
+void FollowCamera::ChangeRotAndMove(const Vector3& rot, const Vector3& move) {
+  if (rotTrans) {
+    Tweens::Kill(rotTrans.Get());
+    Tweens::LocalEuler(rotTrans.Get(), rot, 0.6f).Ease(Ease::OutBack);
+  }
+  if (moveTrans) {
+    Tweens::Kill(moveTrans.Get());
+    Tweens::LocalMove(moveTrans.Get(), move, 0.6f).Ease(Ease::OutSine);
+  }
+}
+
+void FollowCamera::GoToPos(const Vector3& rot, const Vector3& move, const Vector3& pos) {
+  stopFollow = true;
+  Tweens::Kill(transform());
+  Tweens::Move(transform(), pos, 0.5f).Ease(Ease::InOutSine);
+  Tweens::Rotate(transform(), Quaternion(1, 0, 0, 0), 0.5f).Ease(Ease::InOutSine);
+  ChangeRotAndMove(rot, move);
 }
 
 void FollowCamera::DefaultFollow() {
   stopFollow = false;
   Tweens::Kill(transform());
-  if (rotTrans) Tweens::Kill(rotTrans.Get());
-  if (moveTrans) Tweens::Kill(moveTrans.Get());
-  if (rotTrans) Tweens::LocalEuler(rotTrans.Get(), kDefaultRotation, 0.3f).Ease(Ease::InOutSine);
-  if (moveTrans) Tweens::LocalMove(moveTrans.Get(), kDefaultMove, 0.3f).Ease(Ease::InOutSine);
+  if (rotTrans) {
+    Tweens::Kill(rotTrans.Get());
+    Tweens::LocalEuler(rotTrans.Get(), kDefaultRotation, 0.3f).Ease(Ease::InOutSine);
+  }
+  if (moveTrans) {
+    Tweens::Kill(moveTrans.Get());
+    Tweens::LocalMove(moveTrans.Get(), kDefaultMove, 0.3f).Ease(Ease::InOutSine);
+  }
+}
+
+void FollowCamera::GoToPosAndBack(const Vector3& pos, float delay) { GoToPosAndBack(std::vector<Vector3>{pos}, delay); }
+
+void FollowCamera::GoToPosAndBack(std::vector<Vector3> positions, float delay) {
+  StartCoroutine(GoToPosAndBackEnum(std::move(positions), delay));
 }
 
 Coroutine FollowCamera::GoToPosAndBackEnum(std::vector<Vector3> points, float delay) {
-  Log::InfoF("camera: tour over ", points.size(), " point(s) after ", delay, " s requested");
+  SetPlayerCanMove(false);
   co_await WaitForSeconds(delay);
+  stopFollow = true;
+  for (const Vector3& p : points) {
+    Tweens::Kill(transform());
+    Tweens::Move(transform(), p, kTourLeg).Ease(Ease::OutSine);
+    co_await WaitForSeconds(kTourStop);
+  }
+  SetPlayerCanMove(true);
+  stopFollow = false;
+}
+
+// --- CameraScript -------------------------------------------------------------------------
+
+void CameraScript::Awake() {
+  _Instance = this;
+  Invoke([this] { Check(); }, kCheckDelay);
+}
+
+void CameraScript::OnDestroy() {
+  if (_Instance == this) _Instance = nullptr;
+}
+
+void CameraScript::Check() {
+  int a = AspectFigure();
+  if (a <= kTallScreenMaxAspect) {
+    for (auto& r : topPos)
+      if (r) r->anchoredPosition({0, -70});
+    for (auto& r : bottomPos)
+      if (r) r->anchoredPosition({0, 60});
+  } else if (a >= kWideScreenMinAspect) {
+    UseWideCanvas();
+  }
 }
 
 void RegisterFollowCameraTypes() {
-  TypeRegistry::Instance()
-      .Component<FollowCamera>("FollowCamera")
+  auto& reg = TypeRegistry::Instance();
+  reg.Component<FollowCamera>("FollowCamera")
       .Field("objToFollow", &FollowCamera::objToFollow)
+      .Field("simpleObjToFollow", &FollowCamera::simpleObjToFollow)
       .Field("offset", &FollowCamera::offset)
+      .Field("resticts", &FollowCamera::resticts)
+      .Field("minPosTrans", &FollowCamera::minPosTrans)
+      .Field("maxPosTrans", &FollowCamera::maxPosTrans)
       .Field("rotTrans", &FollowCamera::rotTrans)
       .Field("moveTrans", &FollowCamera::moveTrans)
       .Field("mainTrans", &FollowCamera::mainTrans)
       .Field("shakerSin", &FollowCamera::shakerSin);
+  reg.Component<CameraScript>("CameraScript")
+      .Field("topPos", &CameraScript::topPos)
+      .Field("bottomPos", &CameraScript::bottomPos);
 }

@@ -6,8 +6,10 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ParticleSystem.h"
+#include "player/ParticleManager.h"
 #include "player/PlayerController.h"
 #include "progress/GameMaster.h"
+#include "services/VibrationManager.h"
 #include "world/EnemyScript.h"
 
 using namespace mf;
@@ -58,6 +60,21 @@ int GunScript::GetWeight() const {
     case GunModel::minigun: return 2;
   }
   return 0;
+}
+
+int GunScript::Shoot(const Vector3& endPos) {
+  if (ParticleSystem* flash = fireParticle.Get()) flash->Play(true);
+  // Tracers leave along the muzzle, not toward the target: they only show the shot.
+  if (infos.bulletCount >= 1 && bulletPos && ParticleManager::_instance) {
+    Vector3 from = bulletPos->position();
+    ParticleManager::_instance->ShootBullet(from, from + bulletPos->forward(), infos.bulletCount);
+  }
+  if (ParticleSystem* impact = endParticle.Get()) {
+    impact->transform()->position(endPos);
+    impact->Play(true);
+  }
+  if (VibrationManager::_instance) VibrationManager::_instance->Vibrate(haptic);
+  return GetWeight();
 }
 
 void RegisterGunScriptTypes() {

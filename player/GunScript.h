@@ -1,8 +1,9 @@
 #pragma once
-// A gun in the character's hands. Here: its catalogue entry and the values
-// derived from it and the progress record; the shot itself comes later.
+// A gun in the character's hands: its catalogue entry, the values derived
+// from it and the progress record, and the look and feel of one shot.
 #include "game/Enums.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "progress/GameController.h"
 
@@ -29,6 +30,10 @@ class GunScript : public mf::Behaviour {
   int GetMoneyAmount() const;
   // The aim layer of the model.
   int GetWeight() const;
+  // Plays the shot's effects toward endPos (flash, tracers along the muzzle,
+  // impact, vibration) and returns the aim layer. The damage is dealt by the
+  // player controller.
+  int Shoot(const mf::Vector3& endPos);
 };
 
 void RegisterGunScriptTypes();

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <set>
 #include <unordered_map>
 
 #include "game/Saturate.h"
@@ -38,8 +40,10 @@ std::shared_ptr<Sprite> PictureOf(const TemplateRef& gun) {
 }
 
 // The catalogue entry of gun `num` at its current variant, or null (logged)
-// when the record or the catalogue has no such gun.
-const TemplateRef* VariantOf(const std::vector<GunArray>& guns, int num, bool logMissingEntry) {
+// when the record or the catalogue has no such gun. A variant the catalogue
+// lacks shows the basic one, said once per gun and variant in `warned`.
+const TemplateRef* VariantOf(const std::vector<GunArray>& guns, int num, bool logMissingEntry,
+                             std::set<std::pair<int, int>>& warned) {
   auto& upgrades = *GameMaster::gunUpgrades;
   auto it = upgrades.find(num);
   if (it == upgrades.end()) {
@@ -52,11 +56,15 @@ const TemplateRef* VariantOf(const std::vector<GunArray>& guns, int num, bool lo
   }
   const auto& variants = guns[static_cast<size_t>(num)].gunPrefab;
   int craft = it->second.craft;
-  if (craft < 0 || craft >= static_cast<int>(variants.size())) {
-    Log::ErrorF("GameController: gun ", num, " has no variant ", craft, " (", variants.size(), " variants)");
+  if (craft >= 0 && craft < static_cast<int>(variants.size())) return &variants[static_cast<size_t>(craft)];
+  if (variants.empty()) {
+    Log::ErrorF("GameController: gun ", num, " has no variants");
     return nullptr;
   }
-  return &variants[static_cast<size_t>(craft)];
+  if (warned.insert({num, craft}).second)
+    Log::WarningF("GameController: gun ", num, " has no variant ", craft, " (", variants.size(),
+                  " variants); variant 0 is shown");
+  return &variants[0];
 }
 
 PlayerController* CurrentPlayer() {
@@ -119,12 +127,12 @@ void GameController::SetMoney() {
 // --- guns ------------------------------------------------------------------------
 
 const GunInfo& GameController::GetGunInfo(int _num) {
-  const TemplateRef* gun = VariantOf(guns, _num, true);
+  const TemplateRef* gun = VariantOf(guns, _num, true, variantWarned_);
   return gun ? InfoOfTemplate(*gun) : kNoGunInfo;
 }
 
 TemplateRef GameController::GetGunWithNumber(int _num) {
-  const TemplateRef* gun = VariantOf(guns, _num, false);
+  const TemplateRef* gun = VariantOf(guns, _num, false, variantWarned_);
   return gun ? *gun : TemplateRef{};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The economy: money and its labels, the gun catalogue, the stat formulas,
 // which zombie template to spawn, the new-gun notice, the input flag.
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/Singleton.h"
@@ -82,6 +84,9 @@ class GameController : public Singleton<GameController> {
 
   // The GunInfo authored on a gun template's GunScript (read once, kept).
   static const GunInfo& InfoOfTemplate(const mf::TemplateRef& gun);
+
+ private:
+  std::set<std::pair<int, int>> variantWarned_;  // (gun, craft) fallbacks already logged
 };
 
 void RegisterGameControllerTypes();

@@ -1,44 +1,81 @@
 #pragma once
 // Our layer and the bare library doing the same work, timed in the same
-// iteration: the layer's time is the benchmark's own, and the two averages
-// and their ratio are reported as counters, so the layer's cost shows on any
-// machine.
+// iteration. The layer's time is the benchmark's own; the counters give both
+// averages and their ratio, so the layer's cost shows on any machine.
+//
+// The two sides take turns going first, so that neither always runs in the
+// other's warm caches. The ratio is the median over kBlocks consecutive runs
+// of iterations (each run's layer total over its bare total): a load spike on
+// a shared machine moves one run's ratio, not the median.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace mf::bench {
 
 class SideBySide {
  public:
+  static constexpr size_t kBlocks = 9;
+
   template <class Layer, class Bare>
   void Iteration(benchmark::State& state, Layer&& layer, Bare&& bare) {
-    auto t0 = Clock::now();
-    layer();
-    auto t1 = Clock::now();
-    bare();
-    auto t2 = Clock::now();
-    const double l = std::chrono::duration<double>(t1 - t0).count();
-    layer_ += l;
-    bare_ += std::chrono::duration<double>(t2 - t1).count();
-    ++iterations_;
+    double l, b;
+    if (samples_.size() % 2 == 0) {
+      l = Seconds(layer);
+      b = Seconds(bare);
+    } else {
+      b = Seconds(bare);
+      l = Seconds(layer);
+    }
+    samples_.push_back({l, b});
     state.SetIterationTime(l);
   }
 
-  int64_t iterations() const { return iterations_; }
+  int64_t iterations() const { return static_cast<int64_t>(samples_.size()); }
 
   void Report(benchmark::State& state) const {
-    if (iterations_ == 0) return;
-    state.counters["layer_ms"] = layer_ / static_cast<double>(iterations_) * 1e3;
-    state.counters["bare_ms"] = bare_ / static_cast<double>(iterations_) * 1e3;
-    state.counters["ratio"] = layer_ / bare_;
+    const size_t n = samples_.size();
+    if (n == 0) return;
+    double layer = 0, bare = 0;
+    for (auto& s : samples_) {
+      layer += s.layer;
+      bare += s.bare;
+    }
+    state.counters["layer_ms"] = layer / static_cast<double>(n) * 1e3;
+    state.counters["bare_ms"] = bare / static_cast<double>(n) * 1e3;
+    const size_t blocks = std::min(kBlocks, n);
+    std::vector<double> ratios;
+    for (size_t k = 0; k < blocks; ++k) {
+      double l = 0, b = 0;
+      for (size_t i = k * n / blocks; i < (k + 1) * n / blocks; ++i) {
+        l += samples_[i].layer;
+        b += samples_[i].bare;
+      }
+      ratios.push_back(b > 0 ? l / b : 0);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["ratio_lo"] = ratios.front();
+    state.counters["ratio_hi"] = ratios.back();
   }
 
  private:
   using Clock = std::chrono::steady_clock;
-  double layer_ = 0, bare_ = 0;
-  int64_t iterations_ = 0;
+  struct Sample {
+    double layer, bare;
+  };
+
+  template <class F>
+  static double Seconds(F& f) {
+    auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+
+  std::vector<Sample> samples_;
 };
 
 }  // namespace mf::bench

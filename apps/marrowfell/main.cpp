@@ -17,6 +17,7 @@
 #include "platform/app/Registration.h"
 #include "platform/app/StateHash.h"
 #include "platform/app/UiDump.h"
+#include "platform/app/WorldDump.h"
 #include "platform/content/ContentDatabase.h"
 #include "platform/content/SceneManager.h"
 #include "platform/core/Assets.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   std::string screen;
   std::string hashFile;
   std::string assets;
+  std::string dumpWorld;
   bool printHash = false;
 
   CLI::App app{"Marrowfell: steer, shoot zombies, gather fuel, drive.\n"};
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame");
   app.add_option("--scene", opt.scene, "Scene to start with (default: the first of the build index)");
   app.add_option("--dump-ui", opt.dumpUiPath, "Write the active interface elements as JSON at the end");
+  app.add_option("--dump-world", dumpWorld, "Write the active scene objects as JSON at the end");
   app.add_option("--assets", assets, "Content folder (default: the game's assets)")->check(CLI::ExistingDirectory);
   app.add_flag("--print-hash", printHash, "Print a hash of the final state (determinism checks)");
   app.add_option("--hash-file", hashFile, "Write the final state hash to a file");
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
   }
 
   if (!opt.dumpUiPath.empty() && !mf::DumpUi(engine, opt.dumpUiPath)) code = code ? code : 1;
+  if (!dumpWorld.empty() && !mf::DumpWorld(engine, dumpWorld)) code = code ? code : 1;
 
   uint64_t hash = mf::HashState(engine);
   if (printHash) std::printf("state hash: %s\n", mf::HashToHex(hash).c_str());

@@ -51,6 +51,7 @@ enum CallbackMask : uint8_t {
   kCallUpdate = 1,
   kCallFixedUpdate = 2,
   kCallLateUpdate = 4,
+  kCallTriggerStay = 8,  // handed out per pair and step: physics skips the rest
 };
 
 class Behaviour : public Component {
@@ -76,6 +77,7 @@ class Behaviour : public Component {
   // Rises each time the behaviour becomes active and enabled, so that what was
   // set up for one enable (owned finger handlers) can tell the next one apart.
   uint32_t EnableCount() const { return enableCount_; }
+  bool Overrides(CallbackMask m) const { return (callbacks_ & m) != 0; }
 
   // Timed sequences owned by this behaviour (platform/sched). A coroutine stops
   // when the object is deactivated or destroyed; delayed calls end only with

@@ -99,6 +99,7 @@ constexpr uint8_t CallbackMaskOf() {
     if (!std::is_same_v<decltype(&T::Update), Base>) mask |= kCallUpdate;
     if (!std::is_same_v<decltype(&T::FixedUpdate), Base>) mask |= kCallFixedUpdate;
     if (!std::is_same_v<decltype(&T::LateUpdate), Base>) mask |= kCallLateUpdate;
+    if (!std::is_same_v<decltype(&T::OnTriggerStay), void (Behaviour::*)(Collider&)>) mask |= kCallTriggerStay;
   }
   return mask;
 }

@@ -12,6 +12,8 @@ namespace {
 uint64_t g_changeCounter = 1;
 }
 
+uint64_t Transform::LatestChangeStamp() { return g_changeCounter; }
+
 void Transform::MarkDirty() {
   ++g_changeCounter;
   MarkSubtree(g_changeCounter, true);

@@ -74,6 +74,8 @@ class Transform : public Component {
   // Increases whenever this transform's world pose may have changed; systems
   // that mirror transforms (physics, navigation) compare it with their copy.
   uint64_t ChangeStamp() const { return changeStamp_; }
+  // The newest stamp given to any transform: while it stays put, nothing moved.
+  static uint64_t LatestChangeStamp();
 
  private:
   friend class Engine;

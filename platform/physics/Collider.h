@@ -6,8 +6,9 @@
 // at each fixed step.
 //
 // Authored fields (center, size, isTrigger, ...) may also be changed at run
-// time; the change takes effect at the next fixed step or ray cast. The sphere
-// radius is a property and takes effect at once.
+// time; the change takes effect at the next fixed step, or for ray casts at the
+// first ray of the next frame. The sphere radius is a property and takes
+// effect at once.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -53,6 +54,7 @@ class SphereCollider final : public Collider {
 
  private:
   friend void RegisterPhysicsTypes();
+  friend class PhysicsWorld;
   float radius_ = 0.5f;
 };
 

@@ -28,8 +28,9 @@ struct RaycastHit {
 
 class Physics {
  public:
-  // Casts a ray against every enabled collider of the current engine. A ray that
-  // starts exactly on a surface does not hit it. Returns the nearest hit.
+  // Casts a ray against every enabled collider of the current engine and returns
+  // the nearest hit. A ray that starts on a surface and goes in hits it at
+  // distance 0; one that starts inside a volume does not hit it.
   static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                       float maxDistance = std::numeric_limits<float>::infinity(),
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +55,9 @@ struct ColliderRec {
   // object's component list changes.
   std::vector<Ref<Behaviour>> receivers;
   size_t receiversFor = static_cast<size_t>(-1);  // component count they were taken at
+  bool hearsStay = false;                         // a receiver overrides OnTriggerStay
+  size_t slot = 0;                                // index in the world's collider list
+  std::vector<uint32_t> pairs;                    // the trigger pairs it is in
 };
 
 struct BodyRec {
@@ -76,11 +81,29 @@ struct JointRec {
   BodyRec* b = nullptr;
 };
 
+constexpr uint32_t kNoPair = ~0u;
+
+// Pairs live in slots that keep their index for their whole life, linked in
+// creation order: a pair that ends is unlinked, nothing else moves.
 struct Pair {
-  ColliderRec* a;  // lower serial
-  ColliderRec* b;
-  uint64_t key;
-  uint64_t seen;
+  ColliderRec* a = nullptr;  // lower serial
+  ColliderRec* b = nullptr;
+  uint64_t key = 0;
+  uint64_t seen = 0;   // step it was last found in
+  uint64_t order = 0;  // creation order
+  uint32_t prev = kNoPair, next = kNoPair;
+  bool alive = false;
+};
+
+// What a ray cast checks for every collider: the bits of the authored values
+// its shape was made from, and where the component keeps them (a sphere's one
+// value three times). One array, no virtual calls or branches per kind: the
+// check runs before every query.
+struct Watch {
+  const Collider* collider;
+  const void* dim[3];
+  uint32_t was[6];  // center x y z, dims
+  bool trigger;
 };
 
 struct PendingExit {
@@ -143,20 +166,35 @@ struct PhysicsWorld::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-  std::vector<std::unique_ptr<ColliderRec>> colliders;  // registration order
+  std::vector<std::unique_ptr<ColliderRec>> colliders;  // any order (ColliderRec::slot)
+  std::vector<Watch> watches;                           // by the same slot
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<JointRec>> joints;
   uint64_t nextSerial = 1;
   uint64_t steps = 0;
   bool jointsDirty = false;
+  uint64_t syncedAt = 0;  // Transform::LatestChangeStamp() at the last full sync
+  uint64_t checkedFrame = ~uint64_t{0};  // frame whose authored values were compared last
+  // Set while trigger events are handed out. It is the world's lock: pairs
+  // ended by a callback are only marked (unlinked when the hand-out ends, their
+  // Exit at the next step), and a step asked for from a callback is refused.
   bool dispatching = false;
 
-  std::vector<Pair> pairs;  // creation order
-  std::unordered_map<uint64_t, size_t> pairIndex;
+  std::vector<Pair> pairSlots;
+  std::vector<uint32_t> freePairs;
+  uint32_t firstPair = kNoPair, lastPair = kNoPair;
+  size_t livePairs = 0;
+  uint64_t nextPairOrder = 1;
+  std::unordered_map<uint64_t, uint32_t> pairIndex;
   std::vector<PendingExit> pendingExits;
+  struct Ended {
+    Ref<Collider> a, b;
+  };
   // Scratch, kept to avoid allocating every step.
-  std::vector<Pair> fresh;
-  std::vector<Pair> ended;
+  std::vector<uint32_t> fresh;  // pairs that began in this step
+  std::vector<Ended> ended;     // pairs whose volumes stopped overlapping
+  std::vector<uint32_t> unlinkLater;
+  std::vector<uint32_t> endingNow;
   std::vector<BodyRec*> order;
 
   explicit Impl(Engine& e) : engine(e) {
@@ -266,7 +304,10 @@ struct PhysicsWorld::Impl {
     r.stamp = c.transform()->ChangeStamp();
     r.shape = MakeShape(r);
     c.rec_ = &r;
+    r.slot = colliders.size();
     colliders.push_back(std::move(rec));
+    watches.emplace_back();
+    Remember(r);
     if (BodyRec* b = SimulatedBodyFor(c)) {
       r.body = b;
       b->children.push_back(&r);
@@ -287,8 +328,14 @@ struct PhysicsWorld::Impl {
       RebuildCompound(*b);
     }
     c.rec_ = nullptr;
-    auto it = std::find_if(colliders.begin(), colliders.end(), [&](auto& p) { return p.get() == r; });
-    if (it != colliders.end()) colliders.erase(it);
+    size_t i = r->slot;
+    if (i + 1 != colliders.size()) {
+      colliders[i] = std::move(colliders.back());
+      colliders[i]->slot = i;
+      watches[i] = watches.back();
+    }
+    colliders.pop_back();
+    watches.pop_back();
   }
 
   // Re-reads the authored values; returns true when the shape had to change.
@@ -307,6 +354,7 @@ struct PhysicsWorld::Impl {
     r.center = center;
     r.dims = dims;
     r.kind = kind;
+    Remember(r);
     auto old = std::move(r.shape);
     r.shape = MakeShape(r);
     if (r.object) {
@@ -319,20 +367,50 @@ struct PhysicsWorld::Impl {
     if (r.body) RebuildCompound(*r.body);
   }
 
-  bool AuthoredChanged(const ColliderRec& r) const {
-    Collider::Kind kind;
-    Vector3 center, dims;
-    bool trigger;
-    ReadAuthored(*r.collider, kind, center, dims, trigger);
-    return center != r.center || dims != r.dims || trigger != r.trigger;
+  static uint32_t Bits(const void* p) {
+    uint32_t u;
+    std::memcpy(&u, p, sizeof u);
+    return u;
+  }
+
+  void Remember(const ColliderRec& r) {
+    Watch& w = watches[r.slot];
+    const Collider& c = *r.collider;
+    w.collider = &c;
+    switch (r.kind) {
+      case Collider::Kind::Box: {
+        const Vector3& s = static_cast<const BoxCollider&>(c).size;
+        w.dim[0] = &s.x, w.dim[1] = &s.y, w.dim[2] = &s.z;
+        break;
+      }
+      case Collider::Kind::Sphere:
+        w.dim[0] = w.dim[1] = w.dim[2] = &static_cast<const SphereCollider&>(c).radius_;
+        break;
+      case Collider::Kind::Capsule: {
+        auto& cc = static_cast<const CapsuleCollider&>(c);
+        w.dim[0] = &cc.radius, w.dim[1] = &cc.height, w.dim[2] = &cc.direction;
+        break;
+      }
+    }
+    w.was[0] = Bits(&c.center.x), w.was[1] = Bits(&c.center.y), w.was[2] = Bits(&c.center.z);
+    for (int k = 0; k < 3; ++k) w.was[3 + k] = Bits(w.dim[k]);
+    w.trigger = c.isTrigger;
+  }
+
+  // Bit for bit: a NaN that stays is no change, and this runs before every ray cast.
+  static bool Changed(const Watch& w) {
+    const Collider& c = *w.collider;
+    uint32_t d = (Bits(&c.center.x) ^ w.was[0]) | (Bits(&c.center.y) ^ w.was[1]) | (Bits(&c.center.z) ^ w.was[2]) |
+                 (Bits(w.dim[0]) ^ w.was[3]) | (Bits(w.dim[1]) ^ w.was[4]) | (Bits(w.dim[2]) ^ w.was[5]);
+    return d != 0 || c.isTrigger != w.trigger;
   }
 
   void SyncCollider(ColliderRec& r) {
+    bool reshape = Changed(watches[r.slot]);
     const Transform& t = *r.collider->transform();
     uint64_t st = t.ChangeStamp();
     bool moved = st != r.stamp;
     r.stamp = st;
-    bool reshape = AuthoredChanged(r);
     if (moved) {
       Vector3 s = t.lossyScale();
       if (s != r.scale) {
@@ -575,14 +653,57 @@ struct PhysicsWorld::Impl {
   // ===========================================================================
   // [SECTION] step
   // ===========================================================================
+  // With `maybeMoved` false no transform has changed since the last full sync:
+  // only authored values are looked at.
+  void SyncColliders(bool maybeMoved) {
+    for (size_t i = 0; i < colliders.size();) {
+      // The components are spread over the heap: ask for them a few ahead.
+      if (i + 16 < watches.size()) __builtin_prefetch(&watches[i + 16].collider->center);
+      if (!maybeMoved && !Changed(watches[i])) {
+        ++i;
+        continue;
+      }
+      ColliderRec* r = colliders[i].get();
+      SyncCollider(*r);
+      // A trigger flag change re-registers the collider: another one took its slot.
+      if (i < colliders.size() && colliders[i].get() == r) ++i;
+    }
+  }
+
   void SyncAll() {
-    // Index loop: a trigger flag change re-registers the collider at the end.
-    for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
+    syncedAt = Transform::LatestChangeStamp();
+    checkedFrame = engine.FrameCount();
+    SyncColliders(true);
     for (auto& b : bodies)
       if (b->body) SyncBody(*b);
   }
 
+  // Before a query. Moved transforms are always caught up with (nothing to do
+  // when none moved). Authored values are compared once per frame, by the
+  // frame's first query, and by every query outside a frame: looking at every
+  // collider would otherwise cost more than the ray. Body parameters wait for
+  // the step; they do not change what a ray hits.
+  void SyncForQuery() {
+    const uint64_t now = Transform::LatestChangeStamp();
+    const bool check = !engine.InFrame() || engine.FrameCount() != checkedFrame;
+    if (now == syncedAt) {
+      if (!check) return;
+      checkedFrame = engine.FrameCount();
+      SyncColliders(false);
+      return;
+    }
+    syncedAt = now;
+    checkedFrame = engine.FrameCount();
+    SyncColliders(true);
+    for (auto& b : bodies)
+      if (b->body && b->rb->transform()->ChangeStamp() != b->stamp) SyncBody(*b);
+  }
+
   void Step() {
+    if (dispatching) {
+      Log::Error("PhysicsWorld: a fixed step asked for from a trigger callback is ignored");
+      return;
+    }
     if (jointsDirty) RefreshJoints();
     SyncAll();
     float dt = Time::fixedDeltaTime;
@@ -636,48 +757,93 @@ struct PhysicsWorld::Impl {
       if (a->collider->gameObject() == b->collider->gameObject()) continue;
       if (a->serial > b->serial) std::swap(a, b);
       uint64_t key = Key(a, b);
-      auto it = pairIndex.find(key);
-      if (it != pairIndex.end()) {
-        pairs[it->second].seen = steps;
-      } else {
-        // A pair may show up twice (two manifolds of one compound): keep one.
-        bool dup = false;
-        for (auto& f : fresh) dup = dup || f.key == key;
-        if (!dup) fresh.push_back({a, b, key, steps});
-      }
+      // A pair may show up twice (two manifolds of one compound): the second finds the first.
+      if (auto it = pairIndex.find(key); it != pairIndex.end()) pairSlots[it->second].seen = steps;
+      else fresh.push_back(NewPair(a, b, key));
     }
-    bool removed = false;
-    for (auto& p : pairs)
+    for (uint32_t s = firstPair; s != kNoPair;) {
+      const Pair& p = pairSlots[s];
+      uint32_t next = p.next;
       if (p.seen != steps) {
-        ended.push_back(p);
-        removed = true;
+        ended.push_back({Ref<Collider>(p.a->collider), Ref<Collider>(p.b->collider)});
+        EndPair(s);
       }
-    if (removed) {
-      pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.seen != steps; }),
-                  pairs.end());
+      s = next;
     }
-    std::sort(fresh.begin(), fresh.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
-    for (auto& f : fresh) pairs.push_back(f);
-    if (removed || !fresh.empty()) ReindexPairs();
+    std::sort(fresh.begin(), fresh.end(), [&](uint32_t x, uint32_t y) { return pairSlots[x].key < pairSlots[y].key; });
+    for (uint32_t s : fresh) LinkPair(s);
   }
 
-  void ReindexPairs() {
-    pairIndex.clear();
-    for (size_t i = 0; i < pairs.size(); ++i) pairIndex[pairs[i].key] = i;
+  // Not linked yet: new pairs join the creation order sorted, after the step's search.
+  uint32_t NewPair(ColliderRec* a, ColliderRec* b, uint64_t key) {
+    uint32_t s;
+    if (!freePairs.empty()) {
+      s = freePairs.back();
+      freePairs.pop_back();
+    } else {
+      s = static_cast<uint32_t>(pairSlots.size());
+      pairSlots.emplace_back();
+    }
+    Pair& p = pairSlots[s];
+    p = Pair{};
+    p.a = a;
+    p.b = b;
+    p.key = key;
+    p.seen = steps;
+    p.order = nextPairOrder++;
+    p.alive = true;
+    pairIndex.emplace(key, s);
+    a->pairs.push_back(s);
+    b->pairs.push_back(s);
+    ++livePairs;
+    return s;
+  }
+
+  void LinkPair(uint32_t s) {
+    Pair& p = pairSlots[s];
+    p.prev = lastPair;
+    p.next = kNoPair;
+    (lastPair != kNoPair ? pairSlots[lastPair].next : firstPair) = s;
+    lastPair = s;
+  }
+
+  void UnlinkPair(uint32_t s) {
+    Pair& p = pairSlots[s];
+    (p.prev != kNoPair ? pairSlots[p.prev].next : firstPair) = p.next;
+    (p.next != kNoPair ? pairSlots[p.next].prev : lastPair) = p.prev;
+    freePairs.push_back(s);
+  }
+
+  static void DropSlot(std::vector<uint32_t>& v, uint32_t s) {
+    auto it = std::find(v.begin(), v.end(), s);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+  }
+
+  void EndPair(uint32_t s) {
+    Pair& p = pairSlots[s];
+    p.alive = false;
+    --livePairs;
+    pairIndex.erase(p.key);
+    DropSlot(p.a->pairs, s);
+    DropSlot(p.b->pairs, s);
+    // The hand-out walks the list: it stays linked until the walk is over.
+    if (dispatching) unlinkLater.push_back(s);
+    else UnlinkPair(s);
   }
 
   void EndPairsOf(ColliderRec* r) {
-    bool any = false;
-    for (auto& p : pairs)
-      if (p.a == r || p.b == r) {
-        ColliderRec* other = p.a == r ? p.b : p.a;
-        pendingExits.push_back({Ref<Collider>(r->collider), Ref<Collider>(other->collider)});
-        p.seen = 0;
-        any = true;
-      }
-    if (!any) return;
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.seen == 0; }), pairs.end());
-    ReindexPairs();
+    if (r->pairs.empty()) return;
+    endingNow = r->pairs;
+    std::sort(endingNow.begin(), endingNow.end(),
+              [&](uint32_t x, uint32_t y) { return pairSlots[x].order < pairSlots[y].order; });
+    for (uint32_t s : endingNow) {
+      const Pair& p = pairSlots[s];
+      ColliderRec* other = p.a == r ? p.b : p.a;
+      pendingExits.push_back({Ref<Collider>(r->collider), Ref<Collider>(other->collider)});
+      EndPair(s);
+    }
   }
 
   enum class Event { Enter, Stay, Exit };
@@ -692,11 +858,20 @@ struct PhysicsWorld::Impl {
     const auto& comps = g->components();
     if (r.receiversFor != comps.size()) {
       r.receivers.clear();
+      r.hearsStay = false;
       for (auto& c : comps)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !IsPhysicsPart(b)) r.receivers.emplace_back(b);
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !IsPhysicsPart(b)) {
+          r.receivers.emplace_back(b);
+          r.hearsStay = r.hearsStay || b->Overrides(kCallTriggerStay);
+        }
       r.receiversFor = comps.size();
     }
     return r.receivers;
+  }
+
+  static bool HearsStay(ColliderRec& r) {
+    Receivers(r);
+    return r.hearsStay;
   }
 
   // Hands one event to the behaviours of `receiver`'s object. The receivers are
@@ -727,49 +902,51 @@ struct PhysicsWorld::Impl {
       if (!b || !b->isActiveAndEnabled()) continue;
       switch (e) {
         case Event::Enter: b->OnTriggerEnter(*o); break;
-        case Event::Stay: b->OnTriggerStay(*o); break;
+        case Event::Stay:
+          if (b->Overrides(kCallTriggerStay)) b->OnTriggerStay(*o);
+          break;
         case Event::Exit: b->OnTriggerExit(*o); break;
       }
     }
   }
 
-  // A component of an object went away: its colliders take their receivers anew.
-  void ForgetReceivers(const GameObject* g) {
-    for (auto& c : colliders)
-      if (c->collider->gameObject() == g) c->receiversFor = static_cast<size_t>(-1);
+  // A behaviour of the object went away: its colliders take their receivers anew.
+  static void ForgetReceivers(const GameObject& g) {
+    for (auto& c : g.components())
+      if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->rec_)
+        col->rec_->receiversFor = static_cast<size_t>(-1);
   }
 
-  struct Note {
-    Event e;
-    Ref<Collider> a, b;
-    uint64_t key;  // 0: not tied to a live pair
-  };
-  std::vector<Note> notes;
-
-  bool PairAlive(uint64_t key) const { return pairIndex.count(key) != 0; }
+  // First side, then second, unless a callback of the first ended the pair (its
+  // Exit then comes at the next step).
+  void DeliverPair(uint32_t s, Event e) {
+    const Pair& p = pairSlots[s];
+    if (!p.alive) return;
+    Ref<Collider> a(p.a->collider), b(p.b->collider);
+    Deliver(a, b, e);
+    if (pairSlots[s].alive) Deliver(b, a, e);
+  }
 
   void Dispatch() {
-    notes.clear();
+    if (pendingExits.empty() && livePairs == 0 && ended.empty()) return;
     auto exits = std::move(pendingExits);
     pendingExits.clear();
-    for (auto& f : fresh) notes.push_back({Event::Enter, f.a->collider, f.b->collider, f.key});
-    for (auto& p : pairs) notes.push_back({Event::Stay, p.a->collider, p.b->collider, p.key});
-    for (auto& p : ended) notes.push_back({Event::Exit, p.a->collider, p.b->collider, 0});
-    if (exits.empty() && notes.empty()) return;
     dispatching = true;
-    auto local = std::move(notes);
-    notes.clear();
     for (auto& x : exits) Deliver(x.stays, x.gone, Event::Exit);
-    for (auto& nt : local) {
-      if (nt.key && !PairAlive(nt.key)) continue;  // ended by a callback: its Exit comes next step
-      Deliver(nt.a, nt.b, nt.e);
-      if (nt.key && !PairAlive(nt.key)) continue;
-      Deliver(nt.b, nt.a, nt.e);
+    for (uint32_t s : fresh) DeliverPair(s, Event::Enter);
+    // Slots are neither freed nor added while dispatching: the links stay valid.
+    for (uint32_t s = firstPair; s != kNoPair; s = pairSlots[s].next) {
+      const Pair& p = pairSlots[s];
+      if (p.alive && (HearsStay(*p.a) || HearsStay(*p.b))) DeliverPair(s, Event::Stay);
+    }
+    for (auto& x : ended) {
+      Deliver(x.a, x.b, Event::Exit);
+      Deliver(x.b, x.a, Event::Exit);
     }
     dispatching = false;
-    notes = std::move(local);  // keep the capacity
+    for (uint32_t s : unlinkLater) UnlinkPair(s);
+    unlinkLater.clear();
   }
-
   // Exits of a collider about to be deleted go out now, while it still exists.
   void FlushExitsOf(Collider& c) {
     if (pendingExits.empty()) return;
@@ -794,36 +971,192 @@ struct PhysicsWorld::Impl {
   // ===========================================================================
   // [SECTION] queries
   // ===========================================================================
+  // A ray whose origin lies less than this inside a volume starts on its
+  // surface: going in, it hits at distance 0 (ground whose top is the origin).
+  static constexpr float kOnSurface = 1e-3f;
+
+  struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {
+    bool hitTriggers = false;
+    int child = -1;
+    RayCallback(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {
+      m_collisionFilterGroup = kGroupAll;
+      m_collisionFilterMask = kGroupAll;
+      // Capsules and bodies go through GJK: hit points exact to about a millimetre;
+      // the default sub-simplex cast is off by up to the shape's margin.
+      m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return hitTriggers || o->getUserIndex2() != 1;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+      child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    void Take(const btCollisionObject* o, float fraction, const btVector3& point, const btVector3& normal) {
+      if (fraction >= m_closestHitFraction) return;
+      m_closestHitFraction = fraction;
+      m_collisionObject = o;
+      m_hitPointWorld = point;
+      m_hitNormalWorld = normal;
+      child = -1;
+    }
+  };
+
+  // Box in its own frame (half extents h), unit direction d. Returns the
+  // distance to the entry point and the entry face's normal.
+  static bool RayBox(const btVector3& o, const btVector3& d, const btVector3& h, float& t, btVector3& n) {
+    float enter = -std::numeric_limits<float>::infinity(), exit = std::numeric_limits<float>::infinity();
+    int axis = -1;
+    float sign = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(d[i]) < 1e-12f) {
+        if (o[i] < -h[i] || o[i] > h[i]) return false;
+        continue;
+      }
+      float t0 = (-h[i] - o[i]) / d[i], t1 = (h[i] - o[i]) / d[i];
+      float s = -1;  // moving up the axis, the ray enters through the low face
+      if (t0 > t1) {
+        std::swap(t0, t1);
+        s = 1;
+      }
+      if (t0 > enter) {
+        enter = t0;
+        axis = i;
+        sign = s;
+      }
+      exit = std::min(exit, t1);
+    }
+    if (axis < 0 || enter > exit || exit < 0) return false;
+    // Behind the entry face by more than the tolerance: the ray starts inside.
+    if (-enter * std::abs(d[axis]) > kOnSurface) return false;
+    t = enter > 0 ? enter : 0.f;
+    n = btVector3(0, 0, 0);
+    n[axis] = sign;
+    return true;
+  }
+
+  static bool RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, float& t) {
+    btVector3 oc = o - c;
+    float b = oc.dot(d), cc = oc.length2() - r * r;
+    float disc = b * b - cc;
+    if (disc < 0) return false;
+    float sq = std::sqrt(disc), t0 = -b - sq, t1 = -b + sq;
+    if (t1 < 0) return false;
+    if (t0 < 0 && (r - oc.length() > kOnSurface || b >= 0)) return false;  // inside, or leaving
+    t = t0 > 0 ? t0 : 0.f;
+    return true;
+  }
+
+  // Capsule along local axis `up` (segment of half length hh, radius r): the
+  // union of the side and the two end spheres, so its entry is the earliest of theirs.
+  static bool RayCapsule(const btVector3& o, const btVector3& d, int up, float hh, float r, float& t, btVector3& n) {
+    btVector3 a(0, 0, 0);
+    a[up] = 1;
+    float oy = o[up], dy = d[up];
+    btVector3 onSeg = a * std::clamp(oy, -hh, hh);
+    if (r - (o - onSeg).length() > kOnSurface) return false;  // starts inside
+    bool any = false;
+    btVector3 op = o - a * oy, dp = d - a * dy;
+    float A = dp.length2(), B = op.dot(dp), C = op.length2() - r * r;
+    float disc = B * B - A * C;
+    if (A > 1e-12f && disc >= 0) {
+      float sq = std::sqrt(disc), t0 = (-B - sq) / A, t1 = (-B + sq) / A;
+      if (t1 >= 0 && !(t0 < 0 && B >= 0)) {
+        float tc = t0 > 0 ? t0 : 0.f;
+        float y = oy + tc * dy;
+        if (y >= -hh && y <= hh) {
+          t = tc;
+          n = op + dp * tc;
+          any = true;
+        }
+      }
+    }
+    for (float side : {-hh, hh}) {
+      float ts;
+      btVector3 c = a * side;
+      if (RaySphere(o, d, c, r, ts) && (!any || ts < t)) {
+        t = ts;
+        n = o + d * ts - c;
+        any = true;
+      }
+    }
+    if (any) n = n.length2() > 0 ? n.normalized() : btVector3(a * (oy >= 0 ? 1.f : -1.f));
+    return any;
+  }
+
+  // Boxes, spheres and capsules are solved exactly; the compound shapes of
+  // bodies take Bullet's convex cast.
+  void RayTestObject(const btCollisionObject* o, const btVector3& from, const btVector3& to, const btVector3& dir,
+                     float dist, RayCallback& cb) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    const btTransform& w = o->getWorldTransform();
+    float t = 0;
+    switch (shape->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE: {
+        btVector3 n;
+        btVector3 lo = w.invXform(from), ld = w.getBasis().transpose() * dir;
+        if (RayBox(lo, ld, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, n) && t <= dist)
+          cb.Take(o, t / dist, from + dir * t, w.getBasis() * n);
+        return;
+      }
+      case SPHERE_SHAPE_PROXYTYPE: {
+        const btVector3& c = w.getOrigin();
+        float r = static_cast<const btSphereShape*>(shape)->getRadius();
+        if (RaySphere(from, dir, c, r, t) && t <= dist) {
+          btVector3 p = from + dir * t;
+          cb.Take(o, t / dist, p, r > 0 ? (p - c) / r : btVector3(0, 1, 0));
+        }
+        return;
+      }
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        auto* cap = static_cast<const btCapsuleShape*>(shape);
+        btVector3 n;
+        btVector3 lo = w.invXform(from), ld = w.getBasis().transpose() * dir;
+        if (RayCapsule(lo, ld, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), t, n) && t <= dist)
+          cb.Take(o, t / dist, from + dir * t, w.getBasis() * n);
+        return;
+      }
+      default: {
+        btTransform f(btMatrix3x3::getIdentity(), from), e(btMatrix3x3::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(f, e, const_cast<btCollisionObject*>(o), shape, w, cb);
+      }
+    }
+  }
+
+  struct RayCandidates final : btBroadphaseRayCallback {
+    Impl& impl;
+    RayCallback& cb;
+    btVector3 from, to, dir;
+    float dist;
+    RayCandidates(Impl& i, RayCallback& c, const btVector3& f, const btVector3& t, const btVector3& d, float len)
+        : impl(i), cb(c), from(f), to(t), dir(d), dist(len) {
+      for (int k = 0; k < 3; ++k) {
+        m_rayDirectionInverse[k] = d[k] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[k];
+        m_signs[k] = m_rayDirectionInverse[k] < 0;
+      }
+      m_lambda_max = len;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (cb.m_closestHitFraction == 0) return false;
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (cb.hitTriggers || o->getUserIndex2() != 1) impl.RayTestObject(o, from, to, dir, dist, cb);
+      return true;
+    }
+  };
+
   bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                QueryTriggerInteraction triggers) {
     float len = glm::length(direction);
     if (!(len > 1e-8f) || !(maxDistance > 0)) return false;
-    SyncAll();
+    SyncForQuery();
     Vector3 d = direction / len;
     float dist = std::isfinite(maxDistance) ? maxDistance : 1e5f;
     btVector3 from = Bt(origin), to = Bt(origin + d * dist);
-
-    struct Callback final : btCollisionWorld::ClosestRayResultCallback {
-      bool hitTriggers = false;
-      int child = -1;
-      Callback(const btVector3& f, const btVector3& t) : ClosestRayResultCallback(f, t) {
-        m_collisionFilterGroup = kGroupAll;
-        m_collisionFilterMask = kGroupAll;
-        // GJK: hit points exact to about a millimetre; the default sub-simplex cast is off
-        // by up to the box margin and misses ground a few centimetres below the ray's start.
-        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-      }
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return hitTriggers || o->getUserIndex2() != 1;
-      }
-      btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-      }
-    } cb(from, to);
+    RayCallback cb(from, to);
     cb.hitTriggers = triggers == QueryTriggerInteraction::Collide;
-    world.rayTest(from, to, cb);
+    RayCandidates candidates(*this, cb, from, to, Bt(d), dist);
+    broadphase.rayTest(from, to, candidates);
     if (!cb.hasHit()) return false;
     ColliderRec* r = RecOf(cb.m_collisionObject, cb.child);
     if (!r) return false;
@@ -846,7 +1179,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::FixedStep() { impl_->Step(); }
 
 void PhysicsWorld::OnComponentDestroyed(Component& c) {
-  if (c.gameObject()) impl_->ForgetReceivers(c.gameObject());
+  if (c.gameObject() && c.IsBehaviour()) impl_->ForgetReceivers(*c.gameObject());
   if (auto* col = dynamic_cast<Collider*>(&c)) {
     if (col->rec_) impl_->RemoveCollider(*col);
     impl_->FlushExitsOf(*col);
@@ -868,7 +1201,7 @@ void PhysicsWorld::gravity(const Vector3& g) {
     if (b->body) impl_->ApplyBodyParams(*b);
 }
 void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
-size_t PhysicsWorld::PairCount() const { return impl_->pairs.size(); }
+size_t PhysicsWorld::PairCount() const { return impl_->livePairs; }
 size_t PhysicsWorld::ColliderCount() const { return impl_->colliders.size(); }
 uint64_t PhysicsWorld::StepCount() const { return impl_->steps; }
 
@@ -939,3 +1272,4 @@ void PhysicsWorld::Remove(CharacterJoint& j) {
 bool PhysicsWorld::IsActive(const CharacterJoint& j) const { return j.rec_ && j.rec_->constraint; }
 
 }  // namespace mf
+

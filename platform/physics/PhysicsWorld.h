@@ -10,10 +10,12 @@
 //   3. Stay for every current pair, including the new ones (creation order);
 //   4. Exit for pairs whose volumes stopped overlapping.
 // Each event goes to the enabled behaviours of the first collider's object,
-// then of the second's. A pair ended by a disable, deactivation or destroy is
-// reported only to the side that is still there. When a collider is destroyed,
-// its pending Exits are handed out before it is deleted, so the receiver still
-// gets a live collider (during a frame only: a teardown tells nobody).
+// then of the second's; Stay only to those whose type overrides OnTriggerStay.
+// A pair ended by a disable, deactivation or destroy is reported only to the
+// side that is still there; ended by a callback, at the next step. When a
+// collider is destroyed, its pending Exits are handed out before it is
+// deleted, so the receiver still gets a live collider (during a frame only: a
+// teardown tells nobody). A step asked for from a callback is refused.
 #include <memory>
 
 #include "platform/core/Engine.h"
@@ -34,7 +36,8 @@ class PhysicsWorld final : public EngineSystem {
                QueryTriggerInteraction triggers);
   Vector3 gravity() const;
   void gravity(const Vector3& g);
-  // Moves every collider whose transform changed (also done before each step and ray cast).
+  // Moves every collider whose transform changed and picks up authored values
+  // (also done before each step, and as needed before a ray cast).
   void SyncTransforms();
 
   size_t PairCount() const;       // current trigger pairs

@@ -189,7 +189,6 @@ TEST_F(LevelControllerTest, CaveReplacesTheLevelAndTheReturnAfterDeathBringsItBa
 
   Step(4);
   player->transform()->position({3, 0, 3});
-  player->touchMgmt->movementFinger = 7;
   GameController::_instance->playerCanMove = false;
   Ref<GameObject> cave = lc->currentCave->gameObject();
 
@@ -203,7 +202,10 @@ TEST_F(LevelControllerTest, CaveReplacesTheLevelAndTheReturnAfterDeathBringsItBa
   EXPECT_FALSE(lc->currentCave);
   EXPECT_EQ(lc->currentPlayer.Get(), player);
   ExpectNear(player->transform()->position(), village->diePosition->position());
-  EXPECT_EQ(player->touchMgmt->movementFinger, 7u);
+  // The village's character took up its touch handling afresh; a finger that
+  // goes down now is still let go when the return ends.
+  EXPECT_EQ(player->touchMgmt->movementFinger, 0u);
+  player->touchMgmt->movementFinger = 7;
   Step(1, 0.07f);
   EXPECT_EQ(player->touchMgmt->movementFinger, 0u);
   EXPECT_TRUE(GameController::_instance->playerCanMove);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "levels/LevelController.h"
+#include "platform/core/Log.h"
+#include "platform/render/ParticleSystem.h"
+#include "player/ParticleManager.h"
 #include "platform/core/Engine.h"
 #include "player/GunScript.h"
 #include "player/PlayerController.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
+#include "services/VibrationManager.h"
 #include "world/EnemyScript.h"
 
 using namespace mf;
@@ -97,6 +101,56 @@ TEST_F(GunScriptTest, AimLayerByModel) {
   for (auto [model, layer] : layers) {
     gun->model = model;
     EXPECT_EQ(gun->GetWeight(), layer) << static_cast<int>(model);
+  }
+}
+
+// A shot flashes, sends bulletCount tracers along the muzzle (not toward the
+// target), plays the impact at the target and vibrates. With no tracer left
+// in the pool, or none asked for, the rest still happens.
+TEST_F(GunScriptTest, ShootPlaysTheEffectsAndTracersLeaveAlongTheMuzzle) {
+  GameObject* fx = engine->CreateGameObject("Effects");
+  auto* pm = fx->AddComponent<ParticleManager>();
+  for (int i = 0; i < 2; ++i) {
+    GameObject* b = engine->CreateGameObject("Bullet", fx->transform());
+    b->SetActive(false);
+    b->AddComponent<BulletScript>()->bullet = engine->CreateGameObject("Tracer", b->transform())->transform();
+    pm->bullets.emplace_back(b);
+  }
+  engine->CreateGameObject("Vibration")->AddComponent<VibrationManager>();
+  GameObject* muzzle = engine->CreateGameObject("Muzzle", gun->transform());
+  muzzle->transform()->position({0, 1, 0});
+  muzzle->transform()->eulerAngles({0, 90, 0});  // pointing +x
+  gun->bulletPos = muzzle->transform();
+  gun->fireParticle = engine->CreateGameObject("Flash", muzzle->transform())->AddComponent<ParticleSystem>();
+  gun->endParticle = engine->CreateGameObject("Impact")->AddComponent<ParticleSystem>();
+  gun->model = GunModel::shotgun;
+  auto flying = [&] {
+    int n = 0;
+    for (auto& b : pm->bullets) n += b->activeSelf();
+    return n;
+  };
+  const struct {
+    int bulletCount;
+    int flyingAfter;
+  } cases[] = {{1, 1}, {3, 2}, {2, 2}, {0, 2}};  // the pool holds two
+  int vibrations = 0;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.bulletCount);
+    gun->infos.bulletCount = c.bulletCount;
+    gun->fireParticle->Stop(true, true);
+    gun->endParticle->Stop(true, true);
+    LogCapture log;
+    EXPECT_EQ(gun->Shoot({0, 1, 9}), 4);
+    EXPECT_TRUE(gun->fireParticle->isPlaying());
+    EXPECT_TRUE(gun->endParticle->isPlaying());
+    EXPECT_EQ(gun->endParticle->transform()->position(), Vector3(0, 1, 9));
+    EXPECT_EQ(flying(), c.flyingAfter);
+    vibrations += log.Contains("vibrate");
+  }
+  EXPECT_EQ(vibrations, 4);
+  for (auto& b : pm->bullets) {
+    Vector3 f = b->transform()->forward();
+    EXPECT_GT(f.x, 0.9f) << "along the muzzle, within the spread";
   }
 }
 

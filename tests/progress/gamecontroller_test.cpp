@@ -33,15 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The stub player controller reports each guide request with this line.
-constexpr const char* kGuideLine = "guide to (-4, 0, -4)";
-
-int Count(const LogCapture& log, std::string_view fragment) {
-  int n = 0;
-  for (auto& l : log.Lines()) n += l.find(fragment) != std::string::npos;
-  return n;
-}
-
 class GameControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,7 +81,13 @@ class GameControllerTest : public ::testing::Test {
     GameObject* lcObj = engine->CreateGameObject("LevelController");
     lcObj->SetActive(false);
     LevelController::_instance = lcObj->AddComponent<LevelController>();
-    auto* player = engine->CreateGameObject("Player")->AddComponent<PlayerController>();
+    GameObject* playerObj = engine->CreateGameObject("Player");
+    auto* player = playerObj->AddComponent<PlayerController>();
+    GameObject* guide = engine->CreateGameObject("Guide", playerObj->transform());
+    guide->SetActive(false);
+    player->guide = guide->transform();
+    for (const char* hand : {"HandR", "HandL"})
+      player->gunHolder.emplace_back(engine->CreateGameObject(hand, playerObj->transform())->transform());
     LevelController::_instance->currentPlayer = player;
     return player;
   }
@@ -224,32 +221,38 @@ TEST_F(GameControllerTest, GunUpgradeLevelReadsTheRecordWithoutAddingEntries) {
 }
 
 TEST_F(GameControllerTest, LevelOneGuideShowsAbove200UntilGunZeroIsUpgraded) {
-  MakeLevelWithPlayer();
-  LogCapture log;
+  PlayerController* player = MakeLevelWithPlayer();
+  GameObject* guide = player->guide->gameObject();
   GameMaster::level = 1;
   GameMaster::money = 150;
 
   struct Step {
     int gain;
     bool upgradeFirst;
-    int guides;  // guide requests so far
+    bool guided;  // the arrow is shown again after this gain
   } steps[] = {
-      {40, false, 0},  // 190
-      {10, false, 0},  // 200: not above
-      {1, false, 1},   // 201: the first gain above 200
-      {5, false, 2},   // every later gain too
-      {5, true, 2},    // gun 0 upgraded: no more
+      {40, false, false},  // 190
+      {10, false, false},  // 200: not above
+      {1, false, true},    // 201: the first gain above 200
+      {5, false, true},    // every later gain too
+      {5, true, false},    // gun 0 upgraded: no more
   };
   for (const Step& s : steps) {
+    guide->SetActive(false);
+    player->guidePos = {0, 0, 0};
     if (s.upgradeFirst) gc->UpgradeGun(0);
     gc->AddMoney(s.gain);
-    EXPECT_EQ(Count(log, kGuideLine), s.guides) << "after +" << s.gain << " (money " << GameMaster::money << ")";
+    EXPECT_EQ(guide->activeSelf(), s.guided) << "after +" << s.gain << " (money " << GameMaster::money << ")";
+    if (s.guided) {
+      EXPECT_EQ(player->guidePos, Vector3(-4, 0, -4));
+    }
   }
 
   GameMaster::level = 2;
   (*GameMaster::gunUpgrades)[0].power = 1;
+  guide->SetActive(false);
   gc->AddMoney(500);
-  EXPECT_EQ(Count(log, kGuideLine), 2) << "the guide belongs to level 1 only";
+  EXPECT_FALSE(guide->activeSelf()) << "the guide belongs to level 1 only";
 }
 
 // --- guns ------------------------------------------------------------------------------
@@ -299,11 +302,14 @@ TEST_F(GameControllerTest, BrokenCatalogueEntriesAreLoggedNotFatal) {
   EXPECT_EQ(gc->GetGunInfo(0).baseFireRate, 0.4f);
   EXPECT_TRUE(log.Contains("typo.json: /components/0/infos/baseFireRate: expected float")) << log.Text();
 
-  (*GameMaster::gunUpgrades)[0].craft = 5;  // no such variant
-  EXPECT_FALSE(gc->GetGunWithNumber(0));
-  EXPECT_EQ(gc->GetGunInfo(0).gunNumber, 0);
+  (*GameMaster::gunUpgrades)[0].craft = 5;  // no such variant: the basic one, said once
+  EXPECT_EQ(gc->GetGunWithNumber(0).ptr, gc->guns[0].gunPrefab[0].ptr);
+  EXPECT_EQ(gc->GetGunWithNumber(0).ptr, gc->guns[0].gunPrefab[0].ptr);
+  EXPECT_EQ(gc->GetGunInfo(0).baseFireRate, 0.4f);
   EXPECT_EQ(gc->GetGunInfo(7).gunNumber, 0) << "a gun outside the catalogue";
-  EXPECT_TRUE(log.Contains("no variant 5")) << log.Text();
+  int said = 0;
+  for (auto& l : log.Lines()) said += l.find("gun 0 has no variant 5 (2 variants); variant 0 is shown") != std::string::npos;
+  EXPECT_EQ(said, 1) << log.Text();
 }
 
 TEST_F(GameControllerTest, AuthoredCatalogueIsReadThroughTheRegistry) {
@@ -335,18 +341,17 @@ TEST_F(GameControllerTest, SetGunOnAnEmptyHolderChangesNothing) {
   gc->guns.resize(4);
   gc->guns[0].gunPrefab = {Gun("rifle", {{"gunPic", "sprite:white"}})};
   gc->guns[3].gunPrefab = {Gun("shotgun", {{"gunNumber", 3}, {"gunPic", "sprite:circle"}})};
-  MakeLevelWithPlayer();
+  PlayerController* player = MakeLevelWithPlayer();
   Ui ui = MakeUi();
   *GameMaster::inHandGuns = {0, -1, -1};
   gc->SetHolders();
   EXPECT_EQ(SpriteName(ui.pics[0]), "white");
   EXPECT_FALSE(ui.holders[1]->gameObject()->activeSelf()) << "holder 1 is hidden while empty";
 
-  LogCapture log;
   ui.pics[0]->sprite(nullptr);
   gc->SetGun(1);
   EXPECT_EQ(GameMaster::currentGunNumber, 0);
-  EXPECT_FALSE(log.Contains("gun of holder")) << "the player was asked to equip";
+  EXPECT_TRUE(player->currentGun.empty()) << "the player was asked to equip";
   EXPECT_EQ(SpriteName(ui.pics[0]), "") << "the holders were refreshed for nothing";
   gc->SetGun(7);  // no such holder
   EXPECT_EQ(GameMaster::currentGunNumber, 0);
@@ -355,7 +360,10 @@ TEST_F(GameControllerTest, SetGunOnAnEmptyHolderChangesNothing) {
   *GameMaster::inHandGuns = {0, 3, -1};
   gc->SetGun(1);
   EXPECT_EQ(GameMaster::currentGunNumber, 3);
-  EXPECT_TRUE(log.Contains("gun of holder 1")) << log.Text();
+  EXPECT_EQ(player->currentHolderNumber, 1);
+  ASSERT_EQ(player->currentGun.size(), 1u);
+  EXPECT_EQ(player->currentGun[0]->infos.gunNumber, 3) << "the shotgun went into the hand";
+  EXPECT_EQ(player->currentGun[0]->transform()->parent(), player->gunHolder[0].Get());
   EXPECT_TRUE(ui.holders[1]->gameObject()->activeSelf());
   EXPECT_EQ(SpriteName(ui.pics[1]), "circle");
   EXPECT_EQ(SpriteName(ui.pics[0]), "white");

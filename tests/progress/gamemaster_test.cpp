@@ -95,7 +95,9 @@ class GameMasterStartup : public ::testing::TestWithParam<Case>, protected DataF
   }
   void WriteOdd(const char* name, Odd odd) {
     fs::path p = dir / name;
-    if (odd == Odd::Fifo) ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+    if (odd == Odd::Fifo) {
+      ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+    }
     if (odd == Odd::DanglingLink) fs::create_symlink(dir / "nowhere.dat", p);
     if (odd == Odd::LinkLoop) fs::create_symlink(p, p);
   }
@@ -236,9 +238,10 @@ const Case kCases[] = {
     {"damaged_text_is_escaped_in_the_log",
      {std::nullopt, true, std::nullopt, false},
      [](const fs::path&, const LogCapture& log) {
-       for (auto& l : log.Lines())
-         if (l.rfind("========== Exception is : ", 0) == 0)
-           for (unsigned char ch : l) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << l;
+       for (auto& l : log.Lines()) {
+         if (l.rfind("========== Exception is : ", 0) != 0) continue;
+         for (unsigned char ch : l) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << l;
+       }
        EXPECT_TRUE(log.Contains("========== Exception is : "));
      }},
     {"four_holders_are_read_as_three",

@@ -67,6 +67,9 @@ class WorldScene : public ::testing::Test {
     body->radius = 0.3f;
     body->height = 1.8f;
     player = playerObject->AddComponent<PlayerController>();
+    // A bare target: its own start would re-equip from the (empty) catalogue
+    // and its regeneration would undo the hits these tests count.
+    player->enabled(false);
     mf::GameObject* gunObject = engine->CreateGameObject("Gun", playerObject->transform());
     gun = gunObject->AddComponent<GunScript>();
     gun->infos.range = 4;

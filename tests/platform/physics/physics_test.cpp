@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,116 @@ TEST_F(PhysicsTest, FallingBodyPassesThroughATriggerWithEnterAndExit) {
   EXPECT_LT(ball->transform()->position().y, 3.f);  // the trigger did not stop it
 }
 
+// Pairs that end and begin over several steps keep creation order, whichever
+// storage a new pair lands in.
+TEST_F(PhysicsTest, StayOrderFollowsPairCreationThroughEndsAndReentries) {
+  GameObject* t = Make("T", {0, 0, 0});
+  auto* box = t->AddComponent<BoxCollider>();
+  box->size = {10, 2, 10};
+  box->isTrigger = true;
+  Record(t);
+  std::vector<GameObject*> m;
+  for (const char* n : {"A", "B", "C", "D", "E"}) {
+    m.push_back(Make(n, {30, 0, 0}));
+    m.back()->AddComponent<SphereCollider>()->radius(0.25f);
+  }
+  auto stays = [&] {
+    Step();
+    Log_ out;
+    for (auto& e : Take())
+      if (e.find(":Stay:") != std::string::npos) out.push_back(e.substr(e.size() - 1));
+    return out;
+  };
+  for (int i = 0; i < 4; ++i) {  // A, B, C, D enter one step apart
+    m[static_cast<size_t>(i)]->transform()->position({static_cast<float>(i) - 2, 0, 0});
+    Step();
+  }
+  Take();
+  EXPECT_EQ(stays(), (Log_{"A", "B", "C", "D"}));
+  m[1]->transform()->position({30, 0, 0});  // B leaves
+  m[4]->transform()->position({3, 0, 0});   // E enters in the same step
+  EXPECT_EQ(stays(), (Log_{"A", "C", "D", "E"}));
+  m[2]->GetComponent<Collider>()->enabled(false);
+  EXPECT_EQ(stays(), (Log_{"A", "D", "E"}));
+  m[2]->GetComponent<Collider>()->enabled(true);
+  m[1]->transform()->position({-3, 0, 0});
+  // Same step: entered in collider order, after the older pairs.
+  EXPECT_EQ(stays(), (Log_{"A", "D", "E", "B", "C"}));
+  EXPECT_EQ(engine.GetSystem<PhysicsWorld>().PairCount(), 5u);
+}
+
+// Stay is handed only to behaviours whose type declares it, so the detection
+// must see an override made by a base class and by a type made from content.
+struct StayBase : Behaviour {
+  Log_* log = nullptr;
+  void OnTriggerStay(Collider& c) override { log->push_back(name() + ":Stay:" + c.name()); }
+};
+struct StayDerived : StayBase {};
+struct EnterOnly : Behaviour {
+  Log_* log = nullptr;
+  void OnTriggerEnter(Collider& c) override { log->push_back(name() + ":Enter:" + c.name()); }
+};
+
+TEST_F(PhysicsTest, StayReachesInheritedAndContentMadeOverrides) {
+  TypeRegistry::Instance().Component<StayDerived>("PhysicsTestStayDerived");
+  GameObject* t = Make("T", {0, 0, 0});
+  auto* s = t->AddComponent<SphereCollider>();
+  s->isTrigger = true;
+  s->radius(2);
+  t->AddComponent<StayDerived>()->log = &log;
+  static_cast<StayDerived*>(t->AddComponent(*TypeRegistry::Instance().Find("PhysicsTestStayDerived")))->log = &log;
+  t->AddComponent<EnterOnly>()->log = &log;
+  GameObject* z = Make("Z", {1, 0, 0});
+  z->AddComponent<BoxCollider>();
+  Step();
+  EXPECT_EQ(Take(), (Log_{"T:Enter:Z", "T:Stay:Z", "T:Stay:Z"}));
+  Step();
+  EXPECT_EQ(Take(), (Log_{"T:Stay:Z", "T:Stay:Z"}));
+}
+
+// Changes made by callbacks while events are handed out: the hand-out goes on
+// over what is left, the ended pairs report their Exit at the next step, the
+// new collider enters then, and a step asked for from a callback is refused.
+TEST_F(PhysicsTest, CallbacksThatChangeTheWorldTakeEffectAtTheNextStep) {
+  GameObject* t = Make("T", {0, 0, 0});
+  auto* box = t->AddComponent<BoxCollider>();
+  box->size = {10, 2, 10};
+  box->isTrigger = true;
+  Record(t);
+  GameObject* a = Make("A", {-2, 0, 0});
+  GameObject* b = Make("B", {0, 0, 0});
+  GameObject* late = Make("L", {2, 0, 0});
+  for (GameObject* g : {a, b, late}) g->AddComponent<SphereCollider>()->radius(0.25f);
+  late->GetComponent<Collider>()->enabled(false);
+  struct Meddler : Behaviour {
+    GameObject *b = nullptr, *late = nullptr;
+    bool armed = false;
+    void OnTriggerStay(Collider&) override {
+      if (!armed) return;
+      armed = false;
+      b->GetComponent<Collider>()->enabled(false);
+      late->GetComponent<Collider>()->enabled(true);
+      gameObject()->engine().GetSystem<PhysicsWorld>().FixedStep();
+    }
+  };
+  auto* meddler = a->AddComponent<Meddler>();
+  meddler->b = b;
+  meddler->late = late;
+  Step();
+  Take();
+  PhysicsWorld& world = engine.GetSystem<PhysicsWorld>();
+  const uint64_t steps = world.StepCount();
+  meddler->armed = true;
+  LogCapture capture;
+  Step();
+  EXPECT_EQ(Take(), (Log_{"T:Stay:A"}));  // B's pair ended during the walk
+  EXPECT_EQ(world.StepCount(), steps + 1);
+  EXPECT_TRUE(capture.Contains("trigger callback"));
+  Step();
+  EXPECT_EQ(Take(), (Log_{"T:Exit:B", "T:Enter:L", "T:Stay:A", "T:Stay:L"}));
+  EXPECT_EQ(world.PairCount(), 2u);
+}
+
 // --- ray casts -----------------------------------------------------------------
 
 TEST_F(PhysicsTest, RayFromZeroDownHitsGroundJustBelowAndPassesTriggers) {
@@ -245,6 +357,114 @@ TEST_F(PhysicsTest, RaySeesCollidersMovedThisFrameAndNotDisabledOnes) {
   EXPECT_NEAR(hit.point.y, 1.5f, 1e-4f);
   c->enabled(false);
   EXPECT_FALSE(Physics::Raycast({10, 5, 0}, {0, -1, 0}));
+}
+
+// Boxes, spheres and capsules are solved exactly in their own frames: rotated,
+// scaled, offset by their centre; a ray that starts on a surface and goes in
+// hits at distance 0, one that starts inside or leaves does not.
+TEST_F(PhysicsTest, RayCastTable) {
+  const float s2 = std::sqrt(2.f);
+  GameObject* box = Make("Box", {0, 0, 0});
+  box->transform()->rotation(glm::angleAxis(glm::radians(45.f), Vector3(0, 1, 0)));
+  box->AddComponent<BoxCollider>()->size = {2, 2, 2};
+  GameObject* big = Make("Big", {10, 0, 0});
+  big->transform()->localScale({2, 2, 2});
+  auto* bc = big->AddComponent<BoxCollider>();
+  bc->center = {0, 0.5f, 0};  // at scale 2: x 9..11, y 0..2
+  GameObject* ball = Make("Ball", {0, 0, 10});
+  ball->AddComponent<SphereCollider>()->radius(1);
+  GameObject* pill = Make("Pill", {10, 0, 10});
+  auto* cap = pill->AddComponent<CapsuleCollider>();
+  cap->radius = 0.5f;
+  cap->height = 3;
+  cap->direction = 0;  // along x: end spheres about 9 and 11, reaching 8.5 and 11.5
+  struct Case {
+    const char* what;
+    Vector3 origin, dir;
+    const char* hits;  // null: no hit
+    float distance;
+    Vector3 normal;
+  };
+  const std::vector<Case> cases = {
+      {"rotated box, onto its edge", {-5, 0, 0}, {1, 0, 0}, "Box", 5 - s2, glm::normalize(Vector3(-1, 0, -1))},
+      {"rotated box, onto its top", {0.3f, 5, 0}, {0, -1, 0}, "Box", 4, {0, 1, 0}},
+      {"rotated box, past its corner", {1.5f, 5, 0}, {0, -1, 0}, nullptr, 0, {}},
+      {"on the top, going in", {0, 1, 0}, {0, -1, 0}, "Box", 0, {0, 1, 0}},
+      {"a hair inside the top, going in", {0, 0.9999f, 0}, {0, -1, 0}, "Box", 0, {0, 1, 0}},
+      {"on the top, leaving", {0, 1, 0}, {0, 1, 0}, nullptr, 0, {}},
+      {"along the top", {-0.2f, 1, 0}, {0, 0, 1}, nullptr, 0, {}},
+      {"inside the box", {0, 0, 0}, {0, -1, 0}, nullptr, 0, {}},
+      {"scaled box with centre", {10, 9, 0}, {0, -1, 0}, "Big", 7, {0, 1, 0}},
+      {"scaled box from the side", {5, 0.5f, 0}, {1, 0, 0}, "Big", 4, {-1, 0, 0}},
+      {"sphere, slanted", {-3, 1, 10}, glm::normalize(Vector3(3, -1, 0)), "Ball", std::sqrt(10.f) - 1, glm::normalize(Vector3(-3, 1, 0))},
+      {"sphere, on it, going in", {0, 1, 10}, {0, -1, 0}, "Ball", 0, {0, 1, 0}},
+      {"sphere, from inside", {0, 0, 10}, {0, -1, 0}, nullptr, 0, {}},
+      {"capsule, onto its side", {10, 5, 10}, {0, -1, 0}, "Pill", 4.5f, {0, 1, 0}},
+      {"capsule, onto its end", {5, 0, 10}, {1, 0, 0}, "Pill", 3.5f, {-1, 0, 0}},
+      {"capsule, onto its end's rim", {11.3f, 5, 10}, {0, -1, 0}, "Pill", 5 - 0.4f, {0.6f, 0.8f, 0}},
+      {"capsule, from inside", {10, 0, 10}, {0, 1, 0}, nullptr, 0, {}},
+      {"beyond the range", {0, 5, 10}, {0, -1, 0}, nullptr, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RaycastHit hit;
+    bool got = Physics::Raycast(c.origin, c.dir, hit, c.what == std::string("beyond the range") ? 3.5f : 50.f);
+    ASSERT_EQ(got, c.hits != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(hit.collider->name(), c.hits);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+    EXPECT_LT(glm::distance(hit.point, c.origin + c.dir * c.distance), 1e-4f);
+    EXPECT_LT(glm::distance(hit.normal, c.normal), 1e-4f);
+  }
+}
+
+TEST_F(PhysicsTest, RayNamesTheHitColliderOfASimulatedBody) {
+  GameObject* go = Make("Crate", {0, 5, 0});
+  go->AddComponent<BoxCollider>()->size = {1, 1, 1};
+  auto* knob = go->AddComponent<SphereCollider>();
+  knob->center = {3, 0, 0};
+  knob->radius(0.5f);
+  auto* rb = go->AddComponent<Rigidbody>();
+  rb->useGravity = false;
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider.Get(), knob);
+  EXPECT_NEAR(hit.point.y, 5.5f, 2e-3f);
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider.Get(), go->GetComponent<BoxCollider>());
+  EXPECT_NEAR(hit.point.y, 5.5f, 2e-3f);
+}
+
+// Inside a frame, rays follow transforms moved between them; authored values
+// are compared by the first ray of each frame.
+TEST_F(PhysicsTest, RaysInAFrameFollowMovesAndTheNextFramePicksUpAuthoredChanges) {
+  GameObject* box = Make("Box", {0, 0, 0});
+  auto* c = box->AddComponent<BoxCollider>();
+  struct Caster : Behaviour {
+    std::function<void()> job;
+    void Update() override {
+      if (job) job();
+    }
+  };
+  auto* caster = Make("Caster", {0, 0, 0})->AddComponent<Caster>();
+  auto top = [](float x) {
+    RaycastHit hit;
+    return Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit) ? hit.point.y : -1.f;
+  };
+  std::vector<float> seen;
+  caster->job = [&] {
+    seen.push_back(top(0));
+    box->transform()->position({10, 0, 0});
+    seen.push_back(top(10));
+    c->size = {1, 3, 1};
+  };
+  Step();
+  caster->job = [&] { seen.push_back(top(10)); };
+  Step();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NEAR(seen[0], 0.5f, 1e-4f);
+  EXPECT_NEAR(seen[1], 0.5f, 1e-4f);
+  EXPECT_NEAR(seen[2], 1.5f, 1e-4f);
 }
 
 // --- rigid bodies ----------------------------------------------------------------

@@ -1,0 +1,4 @@
+#pragma once
+// Registers the motion helpers' authored fields (SineRotate and PopAndGone
+// register their own).
+void RegisterMotionTypes();
