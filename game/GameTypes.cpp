@@ -22,7 +22,6 @@
 #include "player/ZombieDetector.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
-#include "platform/services/LocalAdvertProvider.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/VibrationManager.h"
@@ -84,7 +83,6 @@ void RegisterGameTypes() {
   RegisterLevelControllerTypes();
   RegisterLoadingTypes();
   RegisterThemeTypes();
-  mf::RegisterAdvertProviderTypes();
   RegisterAdvertisementTypes();
   RegisterAnalyticsTypes();
   RegisterVibrationTypes();
