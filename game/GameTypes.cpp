@@ -35,6 +35,7 @@
 #include "ui/PowerUpObject.h"
 #include "ui/PowerUpPanel.h"
 #include "ui/RVObjectClass.h"
+#include "ui/StationPoints.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowQuestPointer.h"
 #include "world/CarLevelScript.h"
@@ -93,6 +94,7 @@ void RegisterGameTypes() {
   RegisterPowerUpObjectTypes();
   RegisterPowerUpPanelTypes();
   RegisterRewardStationTypes();
+  RegisterStationPointTypes();
   RegisterLevelCompletePanelTypes();
   RegisterWindowQuestPointerTypes();
   RegisterInGameScriptTypes();
