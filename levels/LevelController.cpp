@@ -98,14 +98,9 @@ void LevelController::ShowCurrentLevel() {
 void LevelController::CompleteRecord() {
   AnalyticsManager::DesignEvent("Level_Complete_" + std::to_string(GameMaster::level));
 
-  GameMaster::currentKill = 0;
+  // The per-level fields come from the record's field table.
+  GameMaster::ClearLevelFields();
   GameMaster::level = SaturatingAdd(GameMaster::level, 1);
-  if (GameMaster::openPos) GameMaster::openPos->clear();
-  else GameMaster::openPos = std::make_shared<std::vector<std::int32_t>>();
-  if (GameMaster::fuelPilePos) GameMaster::fuelPilePos->clear();
-  else GameMaster::fuelPilePos = std::make_shared<FuelPileMap>();
-  GameMaster::caveDone = false;
-  GameMaster::currentFuelAmount = 0;
 
   if (WindowManager::_instance && WindowManager::_instance->pointerQuest)
     WindowManager::_instance->pointerQuest->ClearAll();

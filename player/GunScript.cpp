@@ -1,7 +1,11 @@
 #include "player/GunScript.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
+#include "game/Saturate.h"
 #include "levels/LevelController.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Transform.h"
@@ -17,14 +21,13 @@ using namespace mf;
 namespace {
 
 // The gun's upgrade level in the record (1: never upgraded).
-int UpgradeLevel(int gunNumber) {
-  if (GameController::_instance) return GameController::_instance->GetGunPowerWithNumber(gunNumber);
-  auto it = GameMaster::gunUpgrades->find(gunNumber);
-  return it == GameMaster::gunUpgrades->end() ? GunData{}.power : it->second.power;
-}
+int UpgradeLevel(int gunNumber) { return GameController::GunUpgradeLevel(gunNumber); }
 
+// In double and clamped: a saved upgrade level can be anything.
 int PowerAt(const GunInfo& info, int level) {
-  return static_cast<int>(std::floor(static_cast<float>(info.baseGunPower) + info.powerMultiplier * static_cast<float>(level)));
+  double power = std::floor(double(info.baseGunPower) + double(info.powerMultiplier) * double(level));
+  constexpr double lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+  return static_cast<int>(std::clamp(power, lo, hi));
 }
 
 }  // namespace
@@ -45,9 +48,11 @@ int GunScript::GetGunPower() const {
   return PowerAt(infos, UpgradeLevel(infos.gunNumber));
 }
 
-int GunScript::GetGunNextPower() const { return PowerAt(infos, UpgradeLevel(infos.gunNumber) + 1); }
+int GunScript::GetGunNextPower() const { return PowerAt(infos, SaturatingAdd(UpgradeLevel(infos.gunNumber), 1)); }
 
-int GunScript::GetMoneyAmount() const { return infos.baseMoney + infos.moneyMultiplier * UpgradeLevel(infos.gunNumber); }
+int GunScript::GetMoneyAmount() const {
+  return SaturatingAdd(infos.baseMoney, SaturatingMul(infos.moneyMultiplier, UpgradeLevel(infos.gunNumber)));
+}
 
 int GunScript::GetWeight() const {
   switch (model) {

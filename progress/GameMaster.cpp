@@ -88,13 +88,7 @@ void GameMaster::ClearLevelFields() {
 }
 
 void GameMaster::Awake() {
-  if (!_Instance) {
-    _Instance = this;
-    DontDestroyOnLoad(gameObject());
-  } else if (_Instance != this) {
-    Destroy(gameObject());
-    return;
-  }
+  if (!Claim()) return;
   if (Engine* engine = Engine::Current())
     if (auto* scenes = engine->FindSystem<SceneManager>())
       swapHook_ = scenes->AddBeforeSwap([this] { WaitForSaves(); });
@@ -130,7 +124,7 @@ void GameMaster::OnDestroy() {
     if (Engine* engine = Engine::Current())
       if (auto* scenes = engine->FindSystem<SceneManager>()) scenes->RemoveBeforeSwap(swapHook_);
   swapHook_ = 0;
-  if (_Instance == this) _Instance = nullptr;
+  Singleton::OnDestroy();
 }
 
 std::string GameMaster::PathOf(const std::string& name) const { return Application::persistentDataPath + name; }

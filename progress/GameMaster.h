@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Singleton.h"
 #include "platform/core/Component.h"
 #include "progress/PlayerData.h"
 
@@ -13,7 +14,7 @@ namespace mf {
 class BackgroundWriter;
 }
 
-class GameMaster : public mf::Behaviour {
+class GameMaster : public Singleton<GameMaster, SingletonLifetime::Persistent> {
  public:
   static inline GameMaster* _Instance = nullptr;
 

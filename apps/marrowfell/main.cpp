@@ -2,12 +2,14 @@
 // and runs it in a window or headless.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <vector>
 
 #include "game/GameTypes.h"
 #include "platform/app/DataFolder.h"
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
   std::string hashFile;
   std::string assets;
   std::string dumpWorld;
+  std::string frameTimesFile;
   bool printHash = false;
 
   CLI::App app{"Marrowfell: steer, shoot zombies, gather fuel, drive.\n"};
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
   app.add_option("--dump-ui", opt.dumpUiPath, "Write the active interface elements as JSON at the end");
   app.add_option("--dump-world", dumpWorld, "Write the active scene objects as JSON at the end");
   app.add_option("--assets", assets, "Content folder (default: the game's assets)")->check(CLI::ExistingDirectory);
+  app.add_option("--frame-times", frameTimesFile, "Write \"frame,ms\" lines: the time of each frame's step (headless)")
+      ->needs("--headless");
   app.add_flag("--print-hash", printHash, "Print a hash of the final state (determinism checks)");
   app.add_option("--hash-file", hashFile, "Write the final state hash to a file");
   CLI11_PARSE(app, argc, argv);
@@ -115,7 +120,24 @@ int main(int argc, char** argv) {
       gfx = mf::OffscreenGraphics::Create(engine, opt.screenWidth, opt.screenHeight);
       if (!gfx) return 1;
     }
-    code = mf::RunHeadless(engine, opt);
+    // The time between two hook calls is one Engine::Step.
+    std::vector<double> frameMs;
+    auto last = std::chrono::steady_clock::now();
+    mf::FrameHook timeFrames = [&](mf::Engine&) {
+      auto now = std::chrono::steady_clock::now();
+      frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+      last = std::chrono::steady_clock::now();
+    };
+    code = mf::RunHeadless(engine, opt, frameTimesFile.empty() ? mf::FrameHook{} : timeFrames);
+    if (!frameTimesFile.empty()) {
+      std::ofstream out(frameTimesFile);
+      out << "frame,ms\n";
+      for (size_t i = 0; i < frameMs.size(); ++i) out << i << ',' << frameMs[i] << '\n';
+      if (!out) {
+        std::fprintf(stderr, "--frame-times: cannot write %s\n", frameTimesFile.c_str());
+        code = code ? code : 1;
+      }
+    }
     if (gfx && !gfx->Screenshot(opt.screenshotPath)) code = code ? code : 1;
   } else {
     code = mf::RunWindow(engine, opt);
