@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/MethodRegistry.h"
+#include "platform/ui/RectTransform.h"
 #include "progress/GameMaster.h"
 #include "services/VibrationManager.h"
 #include "ui/GunHolderButton.h"
@@ -99,6 +100,14 @@ void ArmoryPanel::OnEnable() {
         if (go) Destroy(go);
         break;
       }
+      if (auto* rt = go->GetComponent<RectTransform>()) {
+        const int col = columns > 0 ? static_cast<int>(i) % columns : 0;
+        const int row = columns > 0 ? static_cast<int>(i) / columns : static_cast<int>(i);
+        rt->anchorMin({0, 1});
+        rt->anchorMax({0, 1});
+        rt->pivot({0, 1});
+        rt->anchoredPosition({col * cellSize.x, -row * cellSize.y});
+      }
       armBtns.push_back(b);
     }
   }
@@ -179,7 +188,9 @@ void RegisterArmoryPanelTypes() {
       .Field("btnHolder", &ArmoryPanel::btnHolder)
       .Field("armoryBtnPrefab", &ArmoryPanel::armoryBtnPrefab)
       .Field("handTutorial_00", &ArmoryPanel::handTutorial_00)
-      .Field("handTutorial_01", &ArmoryPanel::handTutorial_01);
+      .Field("handTutorial_01", &ArmoryPanel::handTutorial_01)
+      .Field("columns", &ArmoryPanel::columns)
+      .Field("cellSize", &ArmoryPanel::cellSize);
   MethodRegistry::Register<ArmoryButton>("EquipGun", &ArmoryButton::EquipGun);
   // The armory's own slots pass their number; "OnTap" is the in-game slots' call.
   MethodRegistry::Register<ArmoryPanel>("SelectHolder", &ArmoryPanel::OnTap);

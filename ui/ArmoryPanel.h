@@ -6,6 +6,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "progress/GameController.h"
 
@@ -48,6 +49,9 @@ class ArmoryPanel : public mf::Behaviour {
   mf::TemplateRef armoryBtnPrefab;
   mf::Ref<mf::GameObject> handTutorial_00;
   mf::Ref<mf::GameObject> handTutorial_01;
+  // The grid the gun buttons are laid out in under btnHolder, from its top-left.
+  int columns = 4;
+  mf::Vector2 cellSize{235, 200};  // canvas units
 
   int holderNumber = 0;  // the selected slot; kept between openings
   std::vector<mf::Ref<ArmoryButton>> armBtns;
