@@ -100,6 +100,7 @@ void ArmoryPanel::OnEnable() {
         if (go) Destroy(go);
         break;
       }
+      go->name = "Gun" + std::to_string(i);  // one name per gun, for paths and dumps
       if (auto* rt = go->GetComponent<RectTransform>()) {
         const int col = columns > 0 ? static_cast<int>(i) % columns : 0;
         const int row = columns > 0 ? static_cast<int>(i) / columns : static_cast<int>(i);
