@@ -42,23 +42,24 @@ function(drag t0 t1 x y dx dy out)
 endfunction()
 
 set(events "")
-# From the village's start (0, 0, 0) down-left to the gun station at (-4, 0, -4).
-drag(5 5.9 270 300 -50 -50 events)
-string(APPEND events "\n{\"t\": 7, \"type\": \"tap\", \"target\": \"Game/Canvas/GunUpgradePanel/Bar0/Buy\"},")
+# Once the village's opening camera tour has given the controls back (9 s),
+# from its start (0, 0, 0) down-left to the gun station at (-4, 0, -4).
+drag(9 9.9 270 300 -50 -50 events)
+string(APPEND events "\n{\"t\": 11, \"type\": \"tap\", \"target\": \"Game/Canvas/GunUpgradePanel/Bar0/Buy\"},")
 # On to the armory at (-6.75, 0, -10.75), the finger above the gun panel.
-drag(8 9.1 270 650 -26 -64 events)
+drag(12 13.1 270 650 -26 -64 events)
 string(APPEND events "
-{\"t\": 11, \"type\": \"tap\", \"target\": \"Game/Canvas/ArmoryPanel/Slots/Slot1\"},
-{\"t\": 11.5, \"type\": \"tap\", \"target\": \"Game/Canvas/ArmoryPanel/Guns/Gun1/Unlocked/Equip\"},")
-drag(12 12.6 270 800 60 0 events)
+{\"t\": 15, \"type\": \"tap\", \"target\": \"Game/Canvas/ArmoryPanel/Slots/Slot1\"},
+{\"t\": 15.5, \"type\": \"tap\", \"target\": \"Game/Canvas/ArmoryPanel/Guns/Gun1/Unlocked/Equip\"},")
+drag(16 16.6 270 800 60 0 events)
 string(APPEND events "
-{\"t\": 13, \"type\": \"tap\", \"target\": \"Game/Canvas/ArmoryPanel/Close\"},
-{\"t\": 14.5, \"type\": \"tap\", \"target\": \"Game/Canvas/InGame/Holders/Holder0\"}")
+{\"t\": 17, \"type\": \"tap\", \"target\": \"Game/Canvas/ArmoryPanel/Close\"},
+{\"t\": 18.5, \"type\": \"tap\", \"target\": \"Game/Canvas/InGame/Holders/Holder0\"}")
 file(WRITE "${WORK_DIR}/timeline.json" "[${events}\n]\n")
 
-# 18 s: the village writes the record every 3 s.
+# 22 s: the village writes the record every 3 s.
 execute_process(
-  COMMAND "${game}" --headless --frames 1080 --fixed-dt 0.0166667 --seed 1
+  COMMAND "${game}" --headless --frames 1320 --fixed-dt 0.0166667 --seed 1
           --data-dir "${WORK_DIR}/data" --input "${WORK_DIR}/timeline.json"
           --dump-ui "${WORK_DIR}/ui.json" --dump-world "${WORK_DIR}/world.json"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
