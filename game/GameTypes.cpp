@@ -39,15 +39,19 @@
 #include "ui/NotifpanelScript.h"
 #include "ui/PowerUpObject.h"
 #include "ui/PowerUpPanel.h"
+#include "ui/RVObjectClass.h"
+#include "ui/StationPoints.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowQuestPointer.h"
 #include "world/CarLevelScript.h"
 #include "world/CarScript.h"
 #include "world/CarUIScript.h"
+#include "world/ChestScript.h"
 #include "world/Collectible.h"
 #include "world/EnemyScript.h"
 #include "world/FuelPileScript.h"
 #include "world/FuelPoint.h"
+#include "world/HelperScript.h"
 #include "world/PowerUpObjectCar.h"
 #include "world/RoadPartScript.h"
 #include "world/SpiderEnemy.h"
@@ -76,6 +80,8 @@ void RegisterGameTypes() {
   RegisterSpiderEnemyTypes();
   RegisterProjectileTypes();
   RegisterCollectibleTypes();
+  RegisterChestTypes();
+  RegisterHelperTypes();
   RegisterFuelPileTypes();
   RegisterFuelPointTypes();
   RegisterParticleManagerTypes();
@@ -102,6 +108,8 @@ void RegisterGameTypes() {
   RegisterArmoryPanelTypes();
   RegisterPowerUpObjectTypes();
   RegisterPowerUpPanelTypes();
+  RegisterRewardStationTypes();
+  RegisterStationPointTypes();
   RegisterLevelCompletePanelTypes();
   RegisterWindowQuestPointerTypes();
   RegisterInGameScriptTypes();
