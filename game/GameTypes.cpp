@@ -24,8 +24,10 @@
 #include "progress/GameMaster.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/AudioManager.h"
 #include "services/VibrationManager.h"
 #include "ui/ArmoryPanel.h"
+#include "ui/ComboTextScript.h"
 #include "ui/GunHolderButton.h"
 #include "ui/GunUpgradePanel.h"
 #include "ui/HealthUpgradePanel.h"
@@ -35,6 +37,7 @@
 #include "ui/PowerUpObject.h"
 #include "ui/PowerUpPanel.h"
 #include "ui/WindowManager.h"
+#include "ui/UnlockOnLevel.h"
 #include "ui/WindowQuestPointer.h"
 #include "world/CarLevelScript.h"
 #include "world/CarUIScript.h"
@@ -81,6 +84,7 @@ void RegisterGameTypes() {
   RegisterAdvertisementTypes();
   RegisterAnalyticsTypes();
   RegisterVibrationTypes();
+  RegisterAudioManagerTypes();
   RegisterGunHolderButtonTypes();
   RegisterGunUpgradePanelTypes();
   RegisterHealthUpgradePanelTypes();
@@ -89,6 +93,8 @@ void RegisterGameTypes() {
   RegisterPowerUpPanelTypes();
   RegisterLevelCompletePanelTypes();
   RegisterWindowQuestPointerTypes();
+  RegisterComboTextTypes();
+  RegisterUnlockOnLevelTypes();
   RegisterInGameScriptTypes();
   RegisterNotifpanelScriptTypes();
   RegisterCarUIScriptTypes();
