@@ -9,6 +9,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "progress/GameMaster.h"
 #include "services/AudioManager.h"
 #include "services/AudioObject.h"
@@ -131,6 +133,20 @@ TEST_F(AudioTest, EventsPlayWhatIsBoundToThemAndAnUnboundEventIsLoggedOnce) {
   AudioManager::Play("shot_rpg");
   AudioManager::Play("shot_rpg");
   EXPECT_EQ(log.Lines().size(), 1u) << log.Text();
+}
+
+TEST_F(AudioTest, EveryButtonOfTheSceneClicksWithTheButtonSound) {
+  GameObject* game = engine.CreateGameObject("Game");
+  GameObject* audio = engine.CreateGameObject("Audio", game->transform());
+  auto* manager = audio->AddComponent<AudioManager>();
+  manager->button = Player(audio, "Button", "click");
+  GameObject* panel = engine.CreateGameObject("Panel", game->transform());
+  panel->AddComponent<RectTransform>();
+  auto* b = panel->AddComponent<Button>();
+  engine.Step(0.02f);
+  ASSERT_FALSE(manager->button->aSource->isPlaying());
+  b->Click();
+  EXPECT_TRUE(manager->button->aSource->isPlaying());
 }
 
 }  // namespace

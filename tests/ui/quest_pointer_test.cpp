@@ -10,6 +10,8 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "levels/LevelController.h"
+#include "player/PlayerController.h"
 #include "ui/WindowQuestPointer.h"
 
 using namespace mf;
@@ -25,6 +27,12 @@ class QuestPointerTest : public ::testing::Test {
     RegisterGameTypes();
     Screen::width = 1080;
     Screen::height = 2340;
+    // The player the arrows point from, at the origin; their start-up never runs.
+    GameObject* offstage = engine.CreateGameObject("Offstage");
+    offstage->SetActive(false);
+    LevelController::_instance = offstage->AddComponent<LevelController>();
+    LevelController::_instance->currentPlayer =
+        engine.CreateGameObject("Player", offstage->transform())->AddComponent<PlayerController>();
     GameObject* camGo = engine.CreateGameObject("Camera");
     camGo->tag = "MainCamera";
     camGo->transform()->position({0, 20, -12});
@@ -51,6 +59,7 @@ class QuestPointerTest : public ::testing::Test {
     }
   }
   void TearDown() override {
+    LevelController::_instance = nullptr;
     Screen::width = 540;
     Screen::height = 960;
   }
@@ -98,6 +107,37 @@ TEST_F(QuestPointerTest, OnlyTargetsOutsideTheMarginBandGetAnArrowAndItsHeadStay
     EXPECT_LE(head.x, w - r + 0.5f) << c.what;
     EXPECT_GE(head.y, 2 * r - 0.5f) << c.what;
     EXPECT_LE(head.y, h - 2 * r + 0.5f) << c.what;
+  }
+}
+
+TEST_F(QuestPointerTest, TheArrowTurnsFromThePlayerTowardTheTargetAndItsHeadLeansThatWay) {
+  struct Case {
+    const char* what;
+    Vector3 target;
+    float angle;
+    int sideX, sideY;  // where the head sits from the screen's centre: -1, 0, 1
+  };
+  const Case cases[] = {
+      {"far ahead", {0, 0, 60}, 90, 0, 1},
+      {"far behind", {0, 0, -60}, 270, 0, -1},
+      {"far to the left", {-60, 0, 0}, 180, -1, 0},
+      {"ahead and to the right", {40, 0, 40}, 45, 1, 1},
+  };
+  for (const Case& c : cases) {
+    quest->ClearAll();
+    GameObject* go = engine.CreateGameObject("Target");
+    go->transform()->position(c.target);
+    quest->AddTartget(go->transform());
+    engine.Step(kFrame);
+    RectTransform* pivot = Arrow(0).pointerRectTransform.Get();
+    ASSERT_TRUE(pivot->gameObject()->activeSelf()) << c.what;
+    EXPECT_NEAR(pivot->transform()->localEulerAngles().z, c.angle, 0.01f) << c.what;
+    Vector3 head = Arrow(0).pointerRectTransformChild->position();
+    auto side = [](float d) { return d > 50 ? 1 : d < -50 ? -1 : 0; };
+    EXPECT_EQ(side(head.x - 540), c.sideX) << c.what << " head at " << head.x << ", " << head.y;
+    EXPECT_EQ(side(head.y - 1170), c.sideY) << c.what << " head at " << head.x << ", " << head.y;
+    // Left, 540 - 558 would leave the screen: the band keeps the head r in.
+    if (c.sideX < 0) EXPECT_NEAR(head.x, QuestPointer::Margin(), 0.5f) << c.what;
   }
 }
 
