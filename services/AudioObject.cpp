@@ -77,9 +77,15 @@ void AudioObject::Pause() {
 
 void AudioObject::PlayAuthored() {
   switch (call) {
-    case AudioObjectCall::StartPlay: StartPlay(); break;
-    case AudioObjectCall::StartPlayOnce: StartPlayOnce(varPitch); break;
-    case AudioObjectCall::StartPlayWithPitch: StartPlayWithPitch(); break;
+    case AudioObjectCall::StartPlay:
+      StartPlay();
+      break;
+    case AudioObjectCall::StartPlayOnce:
+      StartPlayOnce(varPitch);
+      break;
+    case AudioObjectCall::StartPlayWithPitch:
+      StartPlayWithPitch();
+      break;
   }
 }
 

@@ -126,5 +126,7 @@ void RegisterWindowQuestPointerTypes() {
       .Component<QuestPointer>("QuestPointer")
       .Field("pointerRectTransform", &QuestPointer::pointerRectTransform)
       .Field("pointerRectTransformChild", &QuestPointer::pointerRectTransformChild);
-  TypeRegistry::Instance().Component<WindowQuestPointer>("WindowQuestPointer").Field("pointers", &WindowQuestPointer::pointers);
+  TypeRegistry::Instance()
+      .Component<WindowQuestPointer>("WindowQuestPointer")
+      .Field("pointers", &WindowQuestPointer::pointers);
 }

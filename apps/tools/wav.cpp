@@ -7,17 +7,16 @@
 //
 // Prints JSON: {"seconds": .., "rms": .., "peak": .., "windows": [..]}, levels 0..1.
 // Errors go to stderr with exit code 1.
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -26,7 +25,10 @@ struct Pcm {
   std::vector<float> frames;  // mono: the mean of the channels
 };
 
-uint32_t U32(const char* p) { return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 | uint32_t(uint8_t(p[3])) << 24; }
+uint32_t U32(const char* p) {
+  return uint32_t(uint8_t(p[0])) | uint32_t(uint8_t(p[1])) << 8 | uint32_t(uint8_t(p[2])) << 16 |
+         uint32_t(uint8_t(p[3])) << 24;
+}
 uint16_t U16(const char* p) { return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8); }
 
 Pcm Read(const std::string& path) {
@@ -53,8 +55,8 @@ Pcm Read(const std::string& path) {
       size_t avail = bytes.size() - (at + 8);
       if (size == 0 || size > avail) size = avail;
       if (pcm.channels <= 0 || !((format == 1 && bits == 16) || (format == 3 && bits == 32)))
-        throw std::runtime_error(path + ": only 16-bit or float PCM is read (format " + std::to_string(format) +
-                                 ", " + std::to_string(bits) + " bits)");
+        throw std::runtime_error(path + ": only 16-bit or float PCM is read (format " + std::to_string(format) + ", " +
+                                 std::to_string(bits) + " bits)");
       const size_t bytesPerFrame = size_t(pcm.channels) * size_t(bits / 8);
       const size_t n = size / bytesPerFrame;
       pcm.frames.resize(n);

@@ -1,5 +1,7 @@
 // Texts by key: the language chosen, English behind it, and what an unknown
 // key or language shows.
+#include "platform/services/Localization.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
-#include "platform/services/Localization.h"
 #include "services/StringExtensions.h"
 
 using namespace mf;
@@ -22,7 +23,8 @@ class LocalizationTest : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() / ("mf_locales_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "locales");
     std::ofstream(dir / "locales" / "en.json") << R"({"continue": "Continue", "only_en": "English only"})";
-    std::ofstream(dir / "locales" / "de.json") << "// German\n" << R"({"continue": "Weiter"})";
+    std::ofstream(dir / "locales" / "de.json") << "// German\n"
+                                               << R"({"continue": "Weiter"})";
     Assets::SetFolder(dir);
     Localization::Instance().Reset();
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameTypes.h"
+#include "levels/LevelController.h"
 #include "platform/app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
@@ -10,7 +11,6 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "levels/LevelController.h"
 #include "player/PlayerController.h"
 #include "ui/WindowQuestPointer.h"
 
