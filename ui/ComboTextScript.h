@@ -1,6 +1,6 @@
 #pragma once
-// The car level's combo caption: pops up over a rammed zombie as "x" and the
-// count with a splash of blood drops, and shrinks away when the combo ends.
+// The car level's combo caption: pops up over a rammed zombie with "x" and the
+// count and a burst of blood drops, and shrinks away when the combo ends.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -14,14 +14,14 @@ class Transform;
 
 class ComboTextScript : public mf::Behaviour {
  public:
+  // Authored.
   mf::Ref<mf::Text> comboTxt;
   std::vector<mf::Ref<mf::Transform>> bloodDrips;
-  // What is placed, scaled, shown and hidden.
-  mf::Ref<mf::RectTransform> pos;
+  mf::Ref<mf::RectTransform> pos;  // what is placed, scaled, shown and hidden
 
   void SetText(int _count, mf::Transform* _3dPos);
   void FadeIn();
   void FadeOut();
 };
 
-void RegisterComboTextTypes();
+void RegisterComboTextScriptTypes();

@@ -10,12 +10,12 @@
 #include "platform/core/Instantiate.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
+#include "platform/render/Renderer.h"
 #include "platform/core/Time.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/Renderer.h"
 #include "platform/tween/Tweens.h"
 #include "player/HealthScript.h"
 #include "player/PlayerController.h"
@@ -44,6 +44,8 @@ void Vibrate(TapticModel model) {
 }  // namespace
 
 void EnemyScript::Awake() {
+  // Outlined only while the character is near (the outline trigger switches it).
+  if (outline) outline->enabled(false);
   // Seated on the navmesh only once the level around it exists (end of the first frame).
   if (agent) agent->enabled(false);
 }

@@ -71,4 +71,20 @@ void BM_BuildDrawLists_AllVisibleCharactersMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDrawLists_AllVisibleCharactersMoving)->Unit(benchmark::kMicrosecond);
 
+// The renderer's frame in a headless run of the budget scene: particles and
+// isVisible, no draw lists (compare with BM_BuildDrawLists_BudgetScene).
+void BM_NullRendererFrame_BudgetScene(benchmark::State& state) {
+  Log::SetEcho(false);
+  RegisterUiTypes();
+  Screen::width = 1080;
+  Screen::height = 1920;
+  Engine engine;
+  bench::BuildBenchScene(engine);
+  auto& rs = engine.GetSystem<RenderSystem>();
+  rs.EndFrame();
+  for (auto _ : state) rs.EndFrame();
+  state.counters["visible"] = rs.Stats().visibleRenderers;
+}
+BENCHMARK(BM_NullRendererFrame_BudgetScene)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

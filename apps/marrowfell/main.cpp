@@ -2,13 +2,16 @@
 // and runs it in a window or headless.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <vector>
 
+#include "bot/Bot.h"
 #include "game/GameTypes.h"
 #include "platform/app/DataFolder.h"
 #include "platform/app/Host.h"
@@ -45,7 +48,9 @@ int main(int argc, char** argv) {
   std::string hashFile;
   std::string assets;
   std::string dumpWorld;
+  std::string frameTimesFile;
   bool printHash = false;
+  bool bot = false;
 
   CLI::App app{"Marrowfell: steer, shoot zombies, gather fuel, drive.\n"};
   app.add_flag("--headless", opt.headless, "Run without a window (null renderer)");
@@ -60,8 +65,11 @@ int main(int argc, char** argv) {
   app.add_option("--dump-ui", opt.dumpUiPath, "Write the active interface elements as JSON at the end");
   app.add_option("--dump-world", dumpWorld, "Write the active scene objects as JSON at the end");
   app.add_option("--assets", assets, "Content folder (default: the game's assets)")->check(CLI::ExistingDirectory);
+  app.add_option("--frame-times", frameTimesFile, "Write \"frame,ms\" lines: the time of each frame's step (headless)")
+      ->needs("--headless");
   app.add_flag("--print-hash", printHash, "Print a hash of the final state (determinism checks)");
   app.add_option("--hash-file", hashFile, "Write the final state hash to a file");
+  app.add_flag("--bot,--autoplay", bot, "Let a bot play through the touch input");
   CLI11_PARSE(app, argc, argv);
 
   if (!screen.empty() && !ParseScreen(screen, opt.screenWidth, opt.screenHeight)) {
@@ -107,6 +115,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (bot) engine.GetSystem<Bot>();
+
   int code = 0;
   if (opt.headless) {
     // A screenshot of a headless run draws offscreen; otherwise nothing is drawn at all.
@@ -115,7 +125,24 @@ int main(int argc, char** argv) {
       gfx = mf::OffscreenGraphics::Create(engine, opt.screenWidth, opt.screenHeight);
       if (!gfx) return 1;
     }
-    code = mf::RunHeadless(engine, opt);
+    // The time between two hook calls is one Engine::Step.
+    std::vector<double> frameMs;
+    auto last = std::chrono::steady_clock::now();
+    mf::FrameHook timeFrames = [&](mf::Engine&) {
+      auto now = std::chrono::steady_clock::now();
+      frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+      last = std::chrono::steady_clock::now();
+    };
+    code = mf::RunHeadless(engine, opt, frameTimesFile.empty() ? mf::FrameHook{} : timeFrames);
+    if (!frameTimesFile.empty()) {
+      std::ofstream out(frameTimesFile);
+      out << "frame,ms\n";
+      for (size_t i = 0; i < frameMs.size(); ++i) out << i << ',' << frameMs[i] << '\n';
+      if (!out) {
+        std::fprintf(stderr, "--frame-times: cannot write %s\n", frameTimesFile.c_str());
+        code = code ? code : 1;
+      }
+    }
     if (gfx && !gfx->Screenshot(opt.screenshotPath)) code = code ? code : 1;
   } else {
     code = mf::RunWindow(engine, opt);

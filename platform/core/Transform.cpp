@@ -93,8 +93,15 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  position(p);
-  rotation(q);
+  // One parent inverse and one walk of the subtree for both (agents with bones).
+  if (parent_) {
+    localPosition_ = Vector3(glm::inverse(parent_->localToWorldMatrix()) * Vector4(p, 1));
+    localRotation_ = glm::normalize(glm::inverse(parent_->worldRotation_) * q);
+  } else {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+  }
+  MarkDirty();
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& up) {

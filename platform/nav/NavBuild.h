@@ -19,8 +19,16 @@ struct BuildResult {
   std::string error;
 };
 
+// A box standing upright (its own y along the world's): rasterised as one
+// solid column per cell it covers, where its faces alone would leave it hollow
+// (a walkable floor inside every house) and cost a clip per cell of its top.
+struct SolidBox {
+  float x[4], z[4];    // the footprint's corners, in order around it
+  float ymin, ymax;    // metres
+};
+
 // `vertices` holds x, y, z triples; `triangles` index triples.
 bool BuildNavMeshData(const BuildSettings& s, const std::vector<float>& vertices, const std::vector<int>& triangles,
-                      BuildResult& out);
+                      const std::vector<SolidBox>& solids, BuildResult& out);
 
 }  // namespace mf::nav_detail

@@ -40,6 +40,8 @@ struct SurfaceRec {
   dtQueryFilter filter;
   Vector3 bmin{0}, bmax{0};
   int polygons = 0;
+  int seated = 0;        // agents in the crowd (dtCrowd::getAgentCount is its capacity)
+  float climb = 0;       // metres; the step height the mesh was built with
   bool active = false;
   bool buildPending = false;
 
@@ -62,7 +64,12 @@ struct AgentRec {
   uint64_t stamp = 0;             // transform stamp after our last write
   Vector3 written{0};             // the position we wrote then
   bool hasDestination = false;
-  Vector3 destination{0};
+  Vector3 destination{0};  // as asked for
+  Vector3 planned{0};      // the target of the last path search
+  // A small retarget while a path search is under way, applied when it ends.
+  bool follow = false;
+  dtPolyRef followRef = 0;
+  Vector3 followPos{0};
   uint64_t triedVersion = 0, triedStamp = 0;  // last failed seating attempt
 };
 
@@ -78,6 +85,10 @@ const float kDestinationExtents[3] = {5.f, 10.f, 5.f};
 // A destination beyond the agent's own surface (the next road part) is taken to
 // the nearest point of that surface, as a partial path would end there.
 const float kFarDestinationExtents[3] = {60.f, 10.f, 60.f};
+// A destination within this of where the path was planned is followed by
+// stretching the path's end along the surface, without a new search (chasers
+// retarget every frame); beyond it the path is planned anew.
+constexpr float kReplanDrift = 2.f;  // metres
 
 inline float Flat(const float* a, const float* b) {
   float dx = a[0] - b[0], dz = a[2] - b[2];
@@ -90,7 +101,9 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
   p.height = std::max(a.height, 0.01f);
   p.maxAcceleration = std::max(a.acceleration(), 0.f);
   p.maxSpeed = std::max(a.speed(), 0.f);
-  p.collisionQueryRange = p.radius * 8.f;
+  // Neighbours and walls this near are avoided; the range drives the cost of a
+  // dense crowd (a chase) more than anything else.
+  p.collisionQueryRange = p.radius * 5.f;
   p.pathOptimizationRange = p.radius * 30.f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                   DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
@@ -118,8 +131,31 @@ void SetAvoidancePresets(dtCrowd& crowd) {
 struct Geometry {
   std::vector<float> verts;
   std::vector<int> tris;
+  std::vector<SolidBox> solids;
+
+  // Upright: the box's own y maps to the world's up and its x and z stay level.
+  static bool Upright(const Matrix4x4& m) {
+    const Vector3 x(m[0]), y(m[1]), z(m[2]);
+    const float eps = 1e-4f * (glm::length(x) + glm::length(y) + glm::length(z));
+    return y.y > 0 && std::abs(y.x) <= eps && std::abs(y.z) <= eps && std::abs(x.y) <= eps && std::abs(z.y) <= eps;
+  }
 
   void AddBox(const Matrix4x4& m, const Vector3& center, const Vector3& size) {
+    if (Upright(m)) {
+      SolidBox b;
+      const Vector3 mid(m * Vector4(center, 1));
+      const Vector3 ax = Vector3(m[0]) * (0.5f * size.x), az = Vector3(m[2]) * (0.5f * size.z);
+      const float hy = m[1][1] * 0.5f * size.y;
+      const Vector3 corners[4] = {mid - ax - az, mid + ax - az, mid + ax + az, mid - ax + az};
+      for (int i = 0; i < 4; ++i) {
+        b.x[i] = corners[i].x;
+        b.z[i] = corners[i].z;
+      }
+      b.ymin = mid.y - hy;
+      b.ymax = mid.y + hy;
+      solids.push_back(b);
+      return;
+    }
     const int base = static_cast<int>(verts.size() / 3);
     Vector3 w[8];
     for (int i = 0; i < 8; ++i) {
@@ -232,7 +268,7 @@ struct NavWorld::Impl {
     st.agentMaxClimb = sf.agentMaxClimb;
     st.agentMaxSlope = sf.agentMaxSlope;
     BuildResult res;
-    if (!BuildNavMeshData(st, g.verts, g.tris, res)) {
+    if (!BuildNavMeshData(st, g.verts, g.tris, g.solids, res)) {
       Log::ErrorF("NavMeshSurface '", sf.transform()->Path(), "': navmesh not built: ", res.error,
                   s.nav ? "; the previous navmesh stays" : "");
       return false;
@@ -276,6 +312,8 @@ struct NavWorld::Impl {
     s.crowd = crowd;
     s.seats.assign(static_cast<size_t>(capacity), nullptr);
     s.polygons = res.polygons;
+    s.seated = 0;
+    s.climb = sf.agentMaxClimb;
     s.bmin = Vector3(res.bmin[0], res.bmin[1], res.bmin[2]);
     s.bmax = Vector3(res.bmax[0], res.bmax[1], res.bmax[2]);
     ++version;
@@ -348,8 +386,10 @@ struct NavWorld::Impl {
       return false;
     }
     s.seats[static_cast<size_t>(idx)] = &a;
+    ++s.seated;
     a.surface = &s;
     a.index = idx;
+    a.follow = false;
     if (a.hasDestination) RequestMove(a, a.destination);
     WriteBack(a, 0);
     return true;
@@ -359,7 +399,9 @@ struct NavWorld::Impl {
     if (!a.surface) return;
     a.surface->crowd->removeAgent(a.index);
     a.surface->seats[static_cast<size_t>(a.index)] = nullptr;
+    --a.surface->seated;
     a.surface = nullptr;
+    a.follow = false;
     a.index = -1;
   }
 
@@ -394,15 +436,78 @@ struct NavWorld::Impl {
     return a.agent->transform()->position() - Vector3(0, a.agent->baseOffset, 0);
   }
 
+  // A destination over the polygon of the current target, within step height,
+  // is where findNearestPoly would put it too; checking that polygon first
+  // spares the tree search for most retargets of a chase.
+  static bool OnTargetPoly(const SurfaceRec& s, const dtCrowdAgent& ag, const Vector3& d, dtPolyRef& ref,
+                           float* nearest) {
+    if (ag.targetState != DT_CROWDAGENT_TARGET_VALID || !ag.targetRef) return false;
+    bool over = false;
+    if (dtStatusFailed(s.query->closestPointOnPoly(ag.targetRef, &d.x, nearest, &over)) || !over) return false;
+    if (std::abs(nearest[1] - d.y) > s.climb) return false;
+    ref = ag.targetRef;
+    return true;
+  }
+
+  // Moves the target of a valid path to `p` by stretching the corridor's end;
+  // false when `p` is not reached that way (a wall between, a far jump).
+  static bool StretchPath(SurfaceRec& s, dtCrowdAgent& ag, dtPolyRef ref, const float* p) {
+    if (!ag.corridor.getPathCount() || !ag.corridor.moveTargetPosition(p, s.query, &s.filter)) return false;
+    if (ag.corridor.getLastPoly() != ref || dtVdist2DSqr(ag.corridor.getTarget(), p) > 1e-6f) return false;
+    ag.targetRef = ref;
+    dtVcopy(ag.targetPos, p);
+    return true;
+  }
+
+  // Retargets without a path search where the current path can be kept.
+  bool Follow(AgentRec& a, dtCrowdAgent& ag, dtPolyRef ref, const float* p) {
+    if (Flat(p, &a.planned.x) > kReplanDrift) return false;
+    switch (ag.targetState) {
+      case DT_CROWDAGENT_TARGET_VALID:
+        // A partial path already ends as near as the mesh allows, while the
+        // target stays on the polygon it could not reach.
+        if (ag.partial) return ref == ag.targetRef;
+        return StretchPath(*a.surface, ag, ref, p);
+      case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
+      case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
+        a.follow = true;
+        a.followRef = ref;
+        a.followPos = Vector3(p[0], p[1], p[2]);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool Plan(AgentRec& a, dtPolyRef ref, const float* p) {
+    a.follow = false;
+    if (!a.surface->crowd->requestMoveTarget(a.index, ref, p)) return false;
+    a.planned = Vector3(p[0], p[1], p[2]);
+    return true;
+  }
+
   bool RequestMove(AgentRec& a, const Vector3& d) {
     SurfaceRec& s = *a.surface;
+    dtCrowdAgent& ag = *s.crowd->getEditableAgent(a.index);
     dtPolyRef ref;
     float nearest[3] = {0, 0, 0};
-    if (!FindOn(s, d, kDestinationExtents, ref, nearest) && !FindOn(s, d, kFarDestinationExtents, ref, nearest))
+    if (!OnTargetPoly(s, ag, d, ref, nearest) && !FindOn(s, d, kDestinationExtents, ref, nearest) &&
+        !FindOn(s, d, kFarDestinationExtents, ref, nearest))
       return false;
-    if (!s.crowd->requestMoveTarget(a.index, ref, nearest)) return false;
+    if (!Follow(a, ag, ref, nearest) && !Plan(a, ref, nearest)) return false;
     a.agent->destination_ = Vector3(nearest[0], nearest[1], nearest[2]);
     return true;
+  }
+
+  // A retarget made while the path search ran: follow it now that it is in.
+  void ApplyFollow(AgentRec& a) {
+    dtCrowdAgent& ag = *a.surface->crowd->getEditableAgent(a.index);
+    if (ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+        ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH)
+      return;
+    a.follow = false;
+    const float* p = &a.followPos.x;
+    if (!(ag.targetState == DT_CROWDAGENT_TARGET_VALID && Follow(a, ag, a.followRef, p))) Plan(a, a.followRef, p);
   }
 
   bool SetDestination(AgentRec& a, const Vector3& d) {
@@ -411,6 +516,10 @@ struct NavWorld::Impl {
       a.destination = d;
       a.agent->destination_ = d;
       return true;
+    }
+    if (a.hasDestination && d == a.destination) {
+      const unsigned char state = a.surface->crowd->getAgent(a.index)->targetState;
+      if (state != DT_CROWDAGENT_TARGET_NONE && state != DT_CROWDAGENT_TARGET_FAILED) return true;
     }
     if (!RequestMove(a, d)) return false;
     a.hasDestination = true;
@@ -453,16 +562,22 @@ struct NavWorld::Impl {
     Vector3 p(ag->npos[0], ag->npos[1] + a.agent->baseOffset, ag->npos[2]);
     // Unmoved since our last write: compare with what we wrote instead of
     // asking the transform (which would rebuild its world matrix).
-    bool same = t.ChangeStamp() == a.stamp ? p == a.written : p == t.position();
-    if (!same) t.position(p);
+    const bool move = t.ChangeStamp() == a.stamp ? p != a.written : p != t.position();
     a.written = p;
+    bool turn = false;
+    Quaternion q;
     if (a.agent->updateRotation && dt > 0) {
       Vector3 v(ag->vel[0], 0, ag->vel[2]);
       if (glm::dot(v, v) > 0.01f) {
-        Quaternion goal = math::LookRotation(v);
-        t.rotation(math::RotateTowards(t.rotation(), goal, a.agent->angularSpeed * dt));
+        Quaternion now = t.rotation();
+        q = math::RotateTowards(now, math::LookRotation(v), a.agent->angularSpeed * dt);
+        turn = q != now;
       }
     }
+    // Both at once: each write inverts the parent and dirties the bones below.
+    if (move && turn) t.SetPositionAndRotation(p, q);
+    else if (move) t.position(p);
+    else if (turn) t.rotation(q);
     a.stamp = t.ChangeStamp();
   }
 
@@ -506,11 +621,14 @@ struct NavWorld::Impl {
         a.triedStamp = st;
       }
     }
-    for (auto& ap : agents)
-      if (ap->surface) HandMove(*ap);
+    for (auto& ap : agents) {
+      if (!ap->surface) continue;
+      HandMove(*ap);
+      if (ap->follow && ap->surface) ApplyFollow(*ap);
+    }
     if (dt > 0)
       for (auto& s : surfaces)
-        if (s->Usable() && s->crowd->getAgentCount() > 0) s->crowd->update(dt, nullptr);
+        if (s->Usable() && s->seated > 0) s->crowd->update(dt, nullptr);
     for (auto& ap : agents)
       if (ap->surface) WriteBack(*ap, dt);
   }
@@ -522,6 +640,10 @@ struct NavWorld::Impl {
 
 NavWorld::NavWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
 NavWorld::~NavWorld() = default;
+
+NavWorld* NavWorld::Of(const Component& c) {
+  return c.gameObject() ? c.gameObject()->engine().FindSystem<NavWorld>() : nullptr;
+}
 
 void NavWorld::AfterUpdate() { impl_->Update(Time::deltaTime); }
 void NavWorld::Update(float dt) { impl_->Update(dt); }
@@ -563,6 +685,7 @@ void NavWorld::ResetPath(NavMeshAgent& a) {
   AgentRec* r = a.rec_;
   if (!r) return;
   r->hasDestination = false;
+  r->follow = false;
   if (r->surface) r->surface->crowd->resetMoveTarget(r->index);
 }
 bool NavWorld::HasPath(const NavMeshAgent& a) const {
@@ -585,92 +708,5 @@ void NavWorld::SetVelocity(NavMeshAgent& a, const Vector3& v) {
 float NavWorld::RemainingDistance(const NavMeshAgent& a) const { return impl_->RemainingDistance(a); }
 bool NavWorld::IsOnNavMesh(const NavMeshAgent& a) const { return a.rec_ && a.rec_->surface; }
 bool NavWorld::Warp(NavMeshAgent& a, const Vector3& p) { return a.rec_ && impl_->Warp(*a.rec_, p); }
-
-// =============================================================================
-// Components
-// =============================================================================
-
-namespace {
-NavWorld* WorldOf(const Component& c) {
-  return c.gameObject() ? c.gameObject()->engine().FindSystem<NavWorld>() : nullptr;
-}
-}  // namespace
-
-bool NavMeshSurface::BuildNavMesh() { return gameObject()->engine().GetSystem<NavWorld>().Build(*this); }
-bool NavMeshSurface::HasNavMesh() const {
-  auto* w = WorldOf(*this);
-  return w && w->HasNavMesh(*this);
-}
-int NavMeshSurface::PolygonCount() const {
-  auto* w = WorldOf(*this);
-  return w ? w->PolygonCount(*this) : 0;
-}
-Vector3 NavMeshSurface::boundsMin() const {
-  Vector3 mn(0), mx(0);
-  if (auto* w = WorldOf(*this)) w->Bounds(*this, mn, mx);
-  return mn;
-}
-Vector3 NavMeshSurface::boundsMax() const {
-  Vector3 mn(0), mx(0);
-  if (auto* w = WorldOf(*this)) w->Bounds(*this, mn, mx);
-  return mx;
-}
-void NavMeshSurface::OnEnable() { gameObject()->engine().GetSystem<NavWorld>().SurfaceEnabled(*this, true); }
-void NavMeshSurface::OnDisable() {
-  if (auto* w = WorldOf(*this)) w->SurfaceEnabled(*this, false);
-}
-
-void NavMeshAgent::OnEnable() { gameObject()->engine().GetSystem<NavWorld>().Add(*this); }
-void NavMeshAgent::OnDisable() {
-  if (auto* w = WorldOf(*this)) w->Remove(*this);
-}
-void NavMeshAgent::speed(float v) {
-  speed_ = v;
-  if (auto* w = WorldOf(*this)) w->ParamsChanged(*this);
-}
-void NavMeshAgent::acceleration(float v) {
-  acceleration_ = v;
-  if (auto* w = WorldOf(*this)) w->ParamsChanged(*this);
-}
-void NavMeshAgent::radius(float v) {
-  radius_ = v;
-  if (auto* w = WorldOf(*this)) w->ParamsChanged(*this);
-}
-bool NavMeshAgent::SetDestination(const Vector3& d) {
-  if (!isActiveAndEnabled()) return false;
-  auto* w = WorldOf(*this);
-  return w && w->SetDestination(*this, d);
-}
-void NavMeshAgent::ResetPath() {
-  if (auto* w = WorldOf(*this)) w->ResetPath(*this);
-}
-bool NavMeshAgent::hasPath() const {
-  auto* w = WorldOf(*this);
-  return w && w->HasPath(*this);
-}
-Vector3 NavMeshAgent::velocity() const {
-  auto* w = WorldOf(*this);
-  return w ? w->Velocity(*this, false) : Vector3(0);
-}
-void NavMeshAgent::velocity(const Vector3& v) {
-  if (auto* w = WorldOf(*this)) w->SetVelocity(*this, v);
-}
-Vector3 NavMeshAgent::desiredVelocity() const {
-  auto* w = WorldOf(*this);
-  return w ? w->Velocity(*this, true) : Vector3(0);
-}
-float NavMeshAgent::remainingDistance() const {
-  auto* w = WorldOf(*this);
-  return w ? w->RemainingDistance(*this) : 0.f;
-}
-bool NavMeshAgent::isOnNavMesh() const {
-  auto* w = WorldOf(*this);
-  return w && w->IsOnNavMesh(*this);
-}
-bool NavMeshAgent::Warp(const Vector3& p) {
-  if (!isActiveAndEnabled()) return false;
-  auto* w = WorldOf(*this);
-  return w && w->Warp(*this, p);
-}
 
 }  // namespace mf

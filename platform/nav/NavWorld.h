@@ -26,6 +26,9 @@ class NavWorld final : public EngineSystem {
   // Runs the per-frame work with an explicit time step (benchmarks, tests).
   void Update(float dt);
 
+  // The system of a component's engine; null before any navigation was used.
+  static NavWorld* Of(const Component& c);
+
   // Nearest navmesh point within `maxDistance` on any active surface.
   bool SamplePosition(const Vector3& p, Vector3& out, float maxDistance) const;
   const dtNavMesh* NativeNavMesh(const NavMeshSurface& s) const;

@@ -110,12 +110,14 @@ void RenderSystem::SimulateParticles(float dt) {
 
 void RenderSystem::EndFrame() {
   SimulateParticles(Time::deltaTime);
-  // Nothing will be drawn from this list: visibility only (the null renderer).
-  geometry_ = backend_ && drawEveryFrame_;
-  BuildFrame(frame_);
-  geometry_ = true;
-  stats_.drawCalls = frame_.DrawCalls();
-  if (backend_ && drawEveryFrame_) backend_->Draw(frame_, Screen::width, Screen::height);
+  if (backend_ && drawEveryFrame_) {
+    BuildFrame(frame_);
+    backend_->Draw(frame_, Screen::width, Screen::height);
+  } else {
+    // Nothing draws this frame (the null renderer, or offscreen until a
+    // screenshot): game code still reads isVisible.
+    UpdateVisibility();
+  }
   auto shots = std::move(pendingShots_);
   pendingShots_.clear();
   for (auto& path : shots) Screenshot(path);
@@ -135,8 +137,35 @@ void RenderSystem::BuildFrame(DrawList& list) {
     list.passes[i].clear = i == 0;
   }
   list.overlay.Clear();
-  if (overlay_ && geometry_) overlay_(list.overlay);
+  if (overlay_) overlay_(list.overlay);
   stats_.drawCalls = list.DrawCalls();
+}
+
+bool RenderSystem::InView(Renderer& r, const Frustum& frustum, Bounds& worldBounds) {
+  if (r.kind() == RendererKind::Mesh) {
+    const Mesh* mesh = static_cast<MeshRenderer&>(r).mesh().get();
+    if (!mesh) return false;
+    worldBounds = mesh->bounds().Transformed(r.transform()->localToWorldMatrix());
+  } else {
+    worldBounds = r.bounds();
+  }
+  if (!frustum.Intersects(worldBounds)) {
+    ++stats_.culledRenderers;
+    return false;
+  }
+  r.visible_ = true;
+  ++stats_.visibleRenderers;
+  return true;
+}
+
+void RenderSystem::UpdateVisibility() {
+  for (Renderer* r : renderers_) r->visible_ = false;
+  stats_ = {};
+  Bounds wb;
+  for (Camera* c : cameras_) {
+    const Frustum frustum = Frustum::FromMatrix(c->projectionMatrix() * c->worldToCameraMatrix());
+    for (Renderer* r : renderers_) InView(*r, frustum, wb);
+  }
 }
 
 void RenderSystem::AppendBatches(size_t first, std::vector<MeshBatch>& batches, std::vector<InstanceData>& instances) {
@@ -210,27 +239,12 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
   };
 
   for (Renderer* r : renderers_) {
+    Bounds wb;
+    if (!InView(*r, frustum, wb)) continue;
     if (r->kind() == RendererKind::Mesh) {
-      auto* mr = static_cast<MeshRenderer*>(r);
-      std::shared_ptr<Mesh> mesh = mr->mesh();
-      if (!mesh) continue;
-      const Matrix4x4& m = r->transform()->localToWorldMatrix();
-      Bounds wb = mesh->bounds().Transformed(m);
-      if (!frustum.Intersects(wb)) {
-        ++stats_.culledRenderers;
-        continue;
-      }
-      r->visible_ = true;
-      ++stats_.visibleRenderers;
-      addMeshInstance(mesh.get(), m, r->ActiveMaterial(), wb, r, nullptr);
+      const Mesh* mesh = static_cast<MeshRenderer*>(r)->mesh().get();
+      addMeshInstance(mesh, r->transform()->localToWorldMatrix(), r->ActiveMaterial(), wb, r, nullptr);
     } else {
-      Bounds wb = r->bounds();
-      if (!frustum.Intersects(wb)) {
-        ++stats_.culledRenderers;
-        continue;
-      }
-      r->visible_ = true;
-      ++stats_.visibleRenderers;
       dyn.push_back({glm::dot(wb.center - pass.cameraPosition, camForward), r, nullptr, UINT32_MAX});
     }
   }
@@ -301,10 +315,6 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
     pass.shadows.push_back(inst);
   }
 
-  if (!geometry_) {
-    stats_.instances += static_cast<int>(pass.instances.size());
-    return;
-  }
   // Transparent meshes and dynamic geometry, far to near.
   std::stable_sort(dyn.begin(), dyn.end(),
                    [](const TransparentItem& a, const TransparentItem& b) { return a.distance > b.distance; });

@@ -1,9 +1,10 @@
 #pragma once
 // The renderer as an engine system. Every frame, after deferred destroys, it
-// simulates particles, decides which renderers each camera sees (isVisible),
-// builds the draw lists and, when a GL context is attached (window or
-// offscreen), draws them. Without one it is the null renderer: the same work
-// on the CPU minus the drawing, so game logic and tests run headless.
+// simulates particles, decides which renderers each camera sees (isVisible)
+// and, when a GL context draws every frame (the window), builds the draw lists
+// and draws them. Otherwise (the null renderer of headless runs, offscreen GL
+// between screenshots) it stops at visibility; a screenshot builds and draws
+// the frame on demand.
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ class Light;
 class ParticleSystem;
 class BlobShadow;
 class Outline;
+struct Bounds;
+struct Frustum;
 
 // Draws draw lists; implemented by the GL backend.
 class GraphicsBackend {
@@ -84,6 +87,10 @@ class RenderSystem : public EngineSystem {
 
  private:
   void SimulateParticles(float dt);
+  // Culls `r` against `frustum`: marks it visible and counts it in the stats.
+  bool InView(Renderer& r, const Frustum& frustum, Bounds& worldBounds);
+  // isVisible for every renderer, without building draw lists.
+  void UpdateVisibility();
   Engine& engine_;
   std::vector<Renderer*> renderers_;
   std::vector<Camera*> cameras_;
@@ -93,7 +100,6 @@ class RenderSystem : public EngineSystem {
   std::vector<Outline*> outlines_;
   std::unique_ptr<GraphicsBackend> backend_;
   bool drawEveryFrame_ = true;
-  bool geometry_ = true;  // build dynamic geometry and the overlay
   OverlayBuilder overlay_;
   DrawList frame_;
   RenderStats stats_;

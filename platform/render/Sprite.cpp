@@ -1,7 +1,6 @@
 #include "platform/render/Sprite.h"
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <mutex>
 
@@ -38,56 +37,6 @@ float Triangle(Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
   return -std::sqrt(d.x) * (d.y > 0 ? 1.f : -1.f);
 }
 
-struct Shape {
-  const char* name;
-  std::function<float(Vector2)> alpha;  // coverage 0..1
-  Vector4 border{0, 0, 0, 0};
-};
-
-std::function<float(Vector2)> FromDistance(std::function<float(Vector2)> sdf) {
-  return [sdf](Vector2 p) { return std::clamp(0.5f - sdf(p), 0.f, 1.f); };
-}
-
-std::vector<Shape> Shapes() {
-  std::vector<Shape> s;
-  s.push_back({"white", [](Vector2) { return 1.f; }});
-  s.push_back({"panel", FromDistance([](Vector2 p) { return RoundBox(p, {62, 62}, 30); }), {40, 40, 40, 40}});
-  s.push_back({"circle", FromDistance([](Vector2 p) { return Circle(p, 62); })});
-  s.push_back({"ring", FromDistance([](Vector2 p) { return std::abs(glm::length(p) - 53) - 9; })});
-  s.push_back({"arrow", FromDistance([](Vector2 p) {
-                 float shaft = RoundBox(p - Vector2{-20, 0}, {36, 12}, 3);
-                 float head = Triangle(p, {8, 40}, {8, -40}, {60, 0});
-                 return std::min(shaft, head);
-               })});
-  s.push_back({"plus", FromDistance([](Vector2 p) {
-                 return std::min(RoundBox(p, {52, 14}, 4), RoundBox(p, {14, 52}, 4));
-               })});
-  s.push_back({"tick", FromDistance([](Vector2 p) {
-                 return std::min(Segment(p, {-42, 2}, {-14, -28}, 12), Segment(p, {-14, -28}, {44, 36}, 12));
-               })});
-  s.push_back({"lock", FromDistance([](Vector2 p) {
-                 float body = RoundBox(p - Vector2{0, -20}, {44, 36}, 8);
-                 float arc = p.y > 18 ? std::abs(Circle(p - Vector2{0, 18}, 28)) - 9 : 1e9f;
-                 float legs = std::min(Segment(p, {-28, -8}, {-28, 18}, 9), Segment(p, {28, -8}, {28, 18}, 9));
-                 float keyhole = Circle(p - Vector2{0, -16}, 9);
-                 return std::max(std::min({body, arc, legs}), -keyhole);
-               })});
-  s.push_back({"hand", FromDistance([](Vector2 p) {
-                 float palm = RoundBox(p - Vector2{6, -26}, {30, 26}, 12);
-                 float index = Segment(p, {-14, -6}, {-14, 52}, 11);
-                 float f2 = Segment(p, {4, -8}, {4, 10}, 10);
-                 float f3 = Segment(p, {20, -8}, {20, 8}, 10);
-                 float f4 = Segment(p, {34, -14}, {34, 2}, 9);
-                 float thumb = Segment(p, {-26, -34}, {-44, -8}, 10);
-                 return std::min({palm, index, f2, f3, f4, thumb});
-               })});
-  s.push_back({"soft", [](Vector2 p) {
-                 float t = std::clamp(1.f - glm::length(p) / 62.f, 0.f, 1.f);
-                 return t * t * (3 - 2 * t);
-               }});
-  return s;
-}
-
 struct SpriteState {
   std::mutex mutex;
   std::shared_ptr<Texture> atlas;
@@ -95,37 +44,78 @@ struct SpriteState {
   bool scanned = false;
 };
 
+// Coverage 0..1 of a pixel from its signed distance: a one-pixel ramp.
+inline float Cover(float distance) { return std::clamp(0.5f - distance, 0.f, 1.f); }
+
+// Draws cell `index` of the atlas from `alpha` (coverage at a point) and
+// registers its sprite. A template, so the shape's maths inlines into the loop.
+template <class Alpha>
+void DrawCell(SpriteState& st, int index, const char* name, Vector4 border, Alpha alpha) {
+  const int perRow = kAtlas / kCell;
+  const int cx = (index % perRow) * kCell, cy = (index / perRow) * kCell;  // top-left in texture rows
+  uint8_t* pixels = st.atlas->Pixels().data();
+  for (int y = 0; y < kCell; ++y)
+    for (int x = 0; x < kCell; ++x) {
+      // 4 samples per pixel for smooth edges where the distance is not exact.
+      float a = 0;
+      for (int sy = 0; sy < 2; ++sy)
+        for (int sx = 0; sx < 2; ++sx)
+          a += alpha(Vector2{x + 0.25f + 0.5f * sx - kCell / 2.f, kCell / 2.f - (y + 0.25f + 0.5f * sy)});
+      uint8_t* px = pixels + (static_cast<size_t>(cy + y) * kAtlas + static_cast<size_t>(cx + x)) * 4;
+      px[0] = px[1] = px[2] = 255;
+      px[3] = static_cast<uint8_t>(std::clamp(a / 4, 0.f, 1.f) * 255.f + 0.5f);
+    }
+  auto sp = std::make_shared<Sprite>();
+  sp->name = name;
+  sp->texture = st.atlas;
+  // Half a texel inset keeps bilinear filtering inside the cell.
+  const float inset = border.x > 0 ? 0.5f : 1.f;
+  sp->uvMin = {(cx + inset) / kAtlas, 1.f - (cy + kCell - inset) / kAtlas};
+  sp->uvMax = {(cx + kCell - inset) / kAtlas, 1.f - (cy + inset) / kAtlas};
+  sp->size = {kCell, kCell};
+  sp->border = border;
+  st.sprites[sp->name] = sp;
+}
+
 void BuildAtlas(SpriteState& st) {
   st.atlas = std::make_shared<Texture>("sprite_atlas", kAtlas, kAtlas);
   st.atlas->repeat = false;
   std::fill(st.atlas->Pixels().begin(), st.atlas->Pixels().end(), 0);
-  const int perRow = kAtlas / kCell;
-  int i = 0;
-  for (auto& shape : Shapes()) {
-    int cx = (i % perRow) * kCell, cy = (i / perRow) * kCell;  // top-left in texture rows
-    for (int y = 0; y < kCell; ++y)
-      for (int x = 0; x < kCell; ++x) {
-        // 4 samples per pixel for smooth edges where the distance is not exact.
-        float a = 0;
-        for (int sy = 0; sy < 2; ++sy)
-          for (int sx = 0; sx < 2; ++sx) {
-            Vector2 p{x + 0.25f + 0.5f * sx - kCell / 2.f, kCell / 2.f - (y + 0.25f + 0.5f * sy)};
-            a += shape.alpha(p);
-          }
-        st.atlas->SetPixel(cx + x, cy + y, {1, 1, 1, a / 4});
-      }
-    auto sp = std::make_shared<Sprite>();
-    sp->name = shape.name;
-    sp->texture = st.atlas;
-    // Half a texel inset keeps bilinear filtering inside the cell.
-    const float inset = shape.border.x > 0 ? 0.5f : 1.f;
-    sp->uvMin = {(cx + inset) / kAtlas, 1.f - (cy + kCell - inset) / kAtlas};
-    sp->uvMax = {(cx + kCell - inset) / kAtlas, 1.f - (cy + inset) / kAtlas};
-    sp->size = {kCell, kCell};
-    sp->border = shape.border;
-    st.sprites[sp->name] = sp;
-    ++i;
-  }
+  const Vector4 none{0, 0, 0, 0};
+  DrawCell(st, 0, "white", none, [](Vector2) { return 1.f; });
+  DrawCell(st, 1, "panel", {40, 40, 40, 40}, [](Vector2 p) { return Cover(RoundBox(p, {62, 62}, 30)); });
+  DrawCell(st, 2, "circle", none, [](Vector2 p) { return Cover(Circle(p, 62)); });
+  DrawCell(st, 3, "ring", none, [](Vector2 p) { return Cover(std::abs(glm::length(p) - 53) - 9); });
+  DrawCell(st, 4, "arrow", none, [](Vector2 p) {
+    float shaft = RoundBox(p - Vector2{-20, 0}, {36, 12}, 3);
+    float head = Triangle(p, {8, 40}, {8, -40}, {60, 0});
+    return Cover(std::min(shaft, head));
+  });
+  DrawCell(st, 5, "plus", none,
+           [](Vector2 p) { return Cover(std::min(RoundBox(p, {52, 14}, 4), RoundBox(p, {14, 52}, 4))); });
+  DrawCell(st, 6, "tick", none, [](Vector2 p) {
+    return Cover(std::min(Segment(p, {-42, 2}, {-14, -28}, 12), Segment(p, {-14, -28}, {44, 36}, 12)));
+  });
+  DrawCell(st, 7, "lock", none, [](Vector2 p) {
+    float body = RoundBox(p - Vector2{0, -20}, {44, 36}, 8);
+    float arc = p.y > 18 ? std::abs(Circle(p - Vector2{0, 18}, 28)) - 9 : 1e9f;
+    float legs = std::min(Segment(p, {-28, -8}, {-28, 18}, 9), Segment(p, {28, -8}, {28, 18}, 9));
+    float keyhole = Circle(p - Vector2{0, -16}, 9);
+    return Cover(std::max(std::min({body, arc, legs}), -keyhole));
+  });
+  DrawCell(st, 8, "hand", none, [](Vector2 p) {
+    float palm = RoundBox(p - Vector2{6, -26}, {30, 26}, 12);
+    float index = Segment(p, {-14, -6}, {-14, 52}, 11);
+    float f2 = Segment(p, {4, -8}, {4, 10}, 10);
+    float f3 = Segment(p, {20, -8}, {20, 8}, 10);
+    float f4 = Segment(p, {34, -14}, {34, 2}, 9);
+    float thumb = Segment(p, {-26, -34}, {-44, -8}, 10);
+    return Cover(std::min({palm, index, f2, f3, f4, thumb}));
+  });
+  DrawCell(st, 9, "soft", none, [](Vector2 p) {
+    float t = std::clamp(1.f - glm::length(p) / 62.f, 0.f, 1.f);
+    return t * t * (3 - 2 * t);
+  });
 }
 
 SpriteState& State() {

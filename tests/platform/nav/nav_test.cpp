@@ -87,6 +87,77 @@ TEST_F(NavTest, AgentWalksAroundAWallToItsGoalAndStopsThere) {
   EXPECT_NEAR(p.y, 0, 0.25f);
 }
 
+// A chaser retargeted every frame follows by moving the end of its path; a
+// short step of the target to behind a wall makes it plan anew and go round,
+// not wait at the wall.
+TEST_F(NavTest, ChaserFollowsSmallRetargetsAndPlansAnewBehindAWall) {
+  NavMeshSurface* s = Surface("Village", {0, 0, 0}, {20, 1, 20});
+  Box("Wall", s->transform(), {-2, 1, 0}, {16, 2, 0.1f});  // gap at x > 6
+  s->agentRadius = 0.2f;  // thin agents get near both sides of the wall
+  ASSERT_TRUE(s->BuildNavMesh());
+  NavMeshAgent* a = Agent("Zombie", {0, 0, -6});
+  a->radius(0.2f);
+  Frames(1);
+  Vector3 target{2, 0, -3};
+  for (int i = 0; i < 5 * 60; ++i) {
+    target.x = std::max(target.x - 2.f / 60, -6.f);  // the player runs along the wall
+    ASSERT_TRUE(a->SetDestination(target));
+    Frames(1);
+  }
+  Vector3 p = a->transform()->position();
+  EXPECT_LT(glm::distance(Vector3(p.x, 0, p.z), target), 0.5f);
+  // A small retarget: the remaining distance follows at once.
+  const Vector3 near = target + Vector3(0, 0, 1.5f);
+  ASSERT_TRUE(a->SetDestination(near));
+  Frames(1);
+  p = a->transform()->position();
+  EXPECT_NEAR(a->remainingDistance(), glm::distance(Vector3(p.x, 0, p.z), near), 0.15f);
+  EXPECT_TRUE(WalkUntil(a, near, 3));
+
+  a->ResetPath();
+  ASSERT_TRUE(a->SetDestination({-6, 0, -0.8f}));
+  ASSERT_TRUE(WalkUntil(a, {-6, 0, -0.8f}, 3, 0.2f));
+  const Vector3 behind{-6, 0, 0.8f};  // 1.6 m on, through the wall
+  std::vector<Vector3> trail;
+  for (int i = 0; i < 10 * 60; ++i) {
+    ASSERT_TRUE(a->SetDestination(behind));
+    Frames(1);
+    trail.push_back(a->transform()->position());
+  }
+  EXPECT_GT(trail[48].x, -4.5f) << "waited at the wall instead of heading for the gap";
+  for (auto& q : trail) {
+    if (std::abs(q.z) < 0.05f + a->radius()) {
+      EXPECT_GT(q.x, 6.f) << "crossed the wall at x " << q.x;
+    }
+  }
+  p = trail.back();
+  EXPECT_LT(glm::distance(Vector3(p.x, 0, p.z), behind), 0.2f);
+  // One into the wall is taken to the nearest point beside it.
+  ASSERT_TRUE(a->SetDestination({-5, 0.5f, 0.02f}));
+  EXPECT_GT(std::abs(a->destination().z), 0.2f);
+}
+
+// The write-back under a moved, turned and scaled parent: the agent's world
+// pose is the crowd's, facing the way it walks.
+TEST_F(NavTest, AgentUnderATurnedScaledParentStandsAndFacesWhereItWalks) {
+  NavMeshSurface* s = Surface("Field", {0, 0, 0}, {30, 1, 30});
+  ASSERT_TRUE(s->BuildNavMesh());
+  GameObject* holder = engine.CreateGameObject("Horde");
+  holder->transform()->position({3, 0, 2});
+  holder->transform()->eulerAngles({0, 90, 0});
+  holder->transform()->localScale({2, 2, 2});
+  NavMeshAgent* a = Agent("Zombie", {0, 0, -8}, holder->transform());
+  Frames(1);
+  ASSERT_TRUE(a->SetDestination({0, 0, 8}));
+  Frames(90);
+  Vector3 p = a->transform()->position();
+  EXPECT_NEAR(p.x, 0, 0.1f);
+  EXPECT_NEAR(p.y, 0, 0.25f);
+  EXPECT_GT(p.z, -4.f);
+  EXPECT_GT(glm::dot(a->transform()->forward(), Vector3(0, 0, 1)), 0.98f);
+  EXPECT_TRUE(WalkUntil(a, {0, 0, 8}, 6));
+}
+
 TEST_F(NavTest, VelocityDividedByThreeSlowsTheAgentThenItRecovers) {
   NavMeshSurface* s = Surface("Field", {0, 0, 0}, {40, 1, 40});
   ASSERT_TRUE(s->BuildNavMesh());
@@ -236,6 +307,36 @@ TEST_F(NavTest, BuildWithoutGeometryFailsLoudlyAndKeepsTheOldMesh) {
   g->GetComponent<Collider>()->enabled(false);
   EXPECT_FALSE(s->BuildNavMesh());
   EXPECT_TRUE(s->HasNavMesh());
+}
+
+
+// Boxes are solid: a house has no floor inside, a turned house blocks its
+// turned footprint, and a slab hanging 1.2 m above the ground takes the head
+// room under it, while the ground beside them and the roofs stay walkable.
+TEST_F(NavTest, BoxesAreSolidAndKeepAgentsOutOfAndFromUnderThem) {
+  NavMeshSurface* s = Surface("Yard", {0, 0, 0}, {20, 1, 20});
+  Box("Slab", s->transform(), {0, 2.1f, 0}, {6, 1.8f, 6});   // underside at 1.2, top at 3
+  Box("House", s->transform(), {6, 1.5f, 6}, {4, 3, 4});     // standing on the ground
+  GameObject* turned = Box("Turned", s->transform(), {-6, 1.5f, 6}, {4, 3, 4});
+  turned->transform()->eulerAngles({0, 45, 0});
+  ASSERT_TRUE(s->BuildNavMesh());
+  NavWorld& nav = engine.GetSystem<NavWorld>();
+  Vector3 hit;
+  struct Probe {
+    Vector3 at;
+    bool walkable;
+  };
+  const Probe probes[] = {
+      {{0, 0, 0}, false},     // under the slab
+      {{-6, 0, -6}, true},    // open ground
+      {{0, 3, 0}, true},      // on the slab
+      {{6, 3, 6}, true},      // on the roof
+      {{6, 0, 6}, false},     // inside the house
+      {{-3.8f, 0, 6}, false},  // inside the turned house's corner
+      {{-4, 0, 8}, true},     // beside its side, inside where it would stand unturned
+  };
+  for (const Probe& p : probes)
+    EXPECT_EQ(nav.SamplePosition(p.at, hit, 0.4f), p.walkable) << p.at.x << ", " << p.at.y << ", " << p.at.z;
 }
 
 TEST_F(NavTest, AgentsAndSurfacesAreAuthoredInTemplates) {

@@ -177,3 +177,22 @@ TEST_F(NullRendererTest, BudgetSceneDrawsInAtMostSixtyCalls) {
   EXPECT_LE(list.DrawCalls(), 60);
   RecordProperty("drawCalls", list.DrawCalls());
 }
+
+// A headless frame draws nothing, so it builds no draw lists; isVisible and the
+// visibility counts are kept up to date all the same.
+TEST_F(NullRendererTest, HeadlessFramesMarkVisibilityWithoutBuildingDrawLists) {
+  bench::BuildBenchScene(engine);
+  auto& rs = engine.GetSystem<RenderSystem>();
+  engine.Step(1.f / 60);
+  EXPECT_EQ(rs.LastFrame().DrawCalls(), 0);
+  EXPECT_TRUE(rs.LastFrame().passes.empty());
+  const int visible = rs.Stats().visibleRenderers;
+  EXPECT_GT(visible, 300);
+  int marked = 0;
+  for (Renderer* r : rs.Renderers()) marked += r->isVisible();
+  EXPECT_EQ(marked, visible);  // one camera: every visible renderer is counted once
+  DrawList list;
+  rs.BuildFrame(list);
+  EXPECT_EQ(rs.Stats().visibleRenderers, visible);
+  EXPECT_GT(list.DrawCalls(), 0);
+}
