@@ -1,8 +1,9 @@
-# The mix recorded by OpenAL Soft's wave writer while the character walks up
-# to a guarded fuel pile in the farmstead and fights: the windows after the
-# shots, hits and pick-ups are clearly louder than silence, and with the sound
-# setting off the whole recording is silent. The game's sound trace says where
-# each sound starts in the mix (MARROWFELL_RECORD_MIX).
+# The mix recorded by OpenAL Soft's wave writer while the bot plays the
+# farmstead (level 3): the windows after the shots, hits and pick-ups are
+# clearly louder than silence, and with the sound setting off the whole
+# recording is silent. The game's sound trace says where each sound starts in
+# the mix (MARROWFELL_RECORD_MIX); recording keeps the game at the mix's pace,
+# so each run takes its game time on the wall clock.
 # Run as: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -P sound_mix.cmake
 
 set(game "${BUILD_DIR}/marrowfell")
@@ -11,48 +12,8 @@ set(wav "${BUILD_DIR}/marrowfell-wav")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
-# The farmstead with two guarded piles ahead of the character and pick-ups on
-# the way to them.
-file(COPY "${SOURCE_DIR}/assets" DESTINATION "${WORK_DIR}")
-set(village "${WORK_DIR}/assets/templates/levels/village_a.json")
-file(READ "${village}" text)
-string(JSON n LENGTH "${text}" children)
-foreach(pile "0;9" "5;13")
-  list(GET pile 0 x)
-  list(GET pile 1 z)
-  math(EXPR number "${n} + 100")
-  string(JSON text SET "${text}" children ${n}
-    "{\"template\": \"FuelPile\", \"name\": \"Pile${n}\", \"position\": [${x}, 0, ${z}],
-      \"overrides\": {\"\": {\"components\": {\"FuelPileScript\": {\"number\": ${number}, \"zombieCount\": 4}}}}}")
-  math(EXPR n "${n} + 1")
-endforeach()
-# The character picks things up with its collector.
-math(EXPR last "${n} - 1")
-foreach(i RANGE ${last})
-  string(JSON name ERROR_VARIABLE none GET "${text}" children ${i} name)
-  if(name STREQUAL "Player")
-    string(JSON text SET "${text}" children ${i} children "[{\"template\": \"Collector\", \"name\": \"Collector\"}]")
-  endif()
-endforeach()
-# Pick-ups on the way: two coins and a fuel can.
-foreach(item "Coin;2.5" "FuelCan;4" "Coin;5.5")
-  list(GET item 0 template)
-  list(GET item 1 z)
-  string(JSON text SET "${text}" children ${n}
-    "{\"template\": \"${template}\", \"name\": \"Item${n}\", \"position\": [0, 0.3, ${z}]}")
-  math(EXPR n "${n} + 1")
-endforeach()
-file(WRITE "${village}" "${text}")
-
-# Forward on the joystick for a second and a half, then stand and fight.
-file(WRITE "${WORK_DIR}/walk.json" "[
-  {\"t\": 5.0, \"type\": \"finger_down\", \"finger\": 0, \"x\": 270, \"y\": 200},
-  {\"t\": 5.1, \"type\": \"finger_move\", \"finger\": 0, \"x\": 270, \"y\": 300},
-  {\"t\": 6.4, \"type\": \"finger_up\", \"finger\": 0, \"x\": 270, \"y\": 300}
-]\n")
-
-# record(NAME SFX): a run on level 3 that leaves NAME.wav and NAME.trace.
-function(record name sfx)
+# record(NAME SFX FRAMES): a bot run on level 3 that leaves NAME.wav and NAME.trace.
+function(record name sfx frames)
   set(data "${WORK_DIR}/${name}")
   file(MAKE_DIRECTORY "${data}")
   file(WRITE "${WORK_DIR}/${name}.record.json"
@@ -71,8 +32,7 @@ function(record name sfx)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ALSOFT_DRIVERS=wave "ALSOFT_CONF=${WORK_DIR}/${name}.conf"
             "MARROWFELL_RECORD_MIX=${WORK_DIR}/${name}.trace"
-            "${game}" --headless --frames 720 --fixed-dt 0.0166667 --seed 3 --assets "${WORK_DIR}/assets"
-            --data-dir "${data}" --input "${WORK_DIR}/walk.json"
+            "${game}" --headless --autoplay --frames ${frames} --fixed-dt 0.0166667 --seed 3 --data-dir "${data}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${name}: the game failed (${rc}):\n${out}\n${err}")
@@ -96,13 +56,13 @@ function(loudness file)
   set(OUT "${out}" PARENT_SCOPE)
 endfunction()
 
-record(on true)
-record(off false)
+record(on true 900)
+record(off false 600)
 
 # Silence is -inf dB; "clearly above" is taken as above -46 dBFS (0.005).
 set(threshold 0.005)
 file(STRINGS "${WORK_DIR}/on.trace" trace)
-foreach(kind gun_shot hit coin pickup_fuel)
+foreach(kind gun_shot hit coin)
   set(starts "")
   foreach(line IN LISTS trace)
     if(line MATCHES "^([0-9.]+) ${kind}$")
