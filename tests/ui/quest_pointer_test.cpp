@@ -137,7 +137,9 @@ TEST_F(QuestPointerTest, TheArrowTurnsFromThePlayerTowardTheTargetAndItsHeadLean
     EXPECT_EQ(side(head.x - 540), c.sideX) << c.what << " head at " << head.x << ", " << head.y;
     EXPECT_EQ(side(head.y - 1170), c.sideY) << c.what << " head at " << head.x << ", " << head.y;
     // Left, 540 - 558 would leave the screen: the band keeps the head r in.
-    if (c.sideX < 0) EXPECT_NEAR(head.x, QuestPointer::Margin(), 0.5f) << c.what;
+    if (c.sideX < 0) {
+      EXPECT_NEAR(head.x, QuestPointer::Margin(), 0.5f) << c.what;
+    }
   }
 }
 
