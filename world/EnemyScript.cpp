@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/Saturate.h"
 #include "levels/LevelScript.h"
 #include "platform/anim/Animation.h"
 #include "platform/core/Engine.h"
@@ -58,7 +59,7 @@ void EnemyScript::OnEnable() {
     for (int i = 0; i < int(armors.size()) && i <= x; ++i)
       if (Random::value() > 0.4f && armors[size_t(i)]) armors[size_t(i)]->SetActive(true);
   }
-  maxHealth = GameMaster::level == 1 ? maxHealth / 2 : maxHealth + 12 * GameMaster::level;
+  maxHealth = GameMaster::level == 1 ? maxHealth / 2 : SaturatingAdd(maxHealth, SaturatingMul(12, GameMaster::level));
   health = maxHealth;
   HealthSet(0);
   for (auto& rb : rigids)
@@ -155,7 +156,7 @@ void EnemyScript::EnemyAct() {
       char state[16];
       std::snprintf(state, sizeof state, "attack_%02d", Random::Range(0, 2));
       if (anim) anim->Play(state);
-      if (auto* pc = player->GetComponent<PlayerController>()) pc->GetHit(hitPower + GameMaster::level);
+      if (auto* pc = player->GetComponent<PlayerController>()) pc->GetHit(SaturatingAdd(hitPower, GameMaster::level));
     }
   } else {
     // The first blow lands in the first frame within reach.

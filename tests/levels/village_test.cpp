@@ -285,7 +285,7 @@ TEST_F(HamletTest, PowerUpTimerStandsStillUnderTheFireRatePowerUp) {
   lc->onFireRate = false;
   Step(4);
   ASSERT_TRUE(v->currentPowerup);
-  GameObject* first = v->currentPowerup.Get();
+  Ref<GameObject> first = v->currentPowerup;
   EXPECT_EQ(first->transform()->parent(), v->transform());
   Vector3 at = first->transform()->position();
   EXPECT_EQ(at.y, 0);
@@ -294,7 +294,7 @@ TEST_F(HamletTest, PowerUpTimerStandsStillUnderTheFireRatePowerUp) {
   // Nobody took it: the next fill replaces it at a new spot.
   Step(120);
   ASSERT_TRUE(v->currentPowerup);
-  EXPECT_FALSE(Ref<GameObject>(first));
+  EXPECT_FALSE(first) << "the old one is gone";
   EXPECT_TRUE(v->currentPowerup->transform()->position() != at);
 }
 
