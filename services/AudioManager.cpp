@@ -5,8 +5,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
 #include "progress/GameMaster.h"
 #include "services/AudioObject.h"
 
@@ -15,14 +15,14 @@ using namespace mf;
 void AudioManager::Start() {
   SetAudioVolume();
   Index();
-  // Buttons of the whole scene tree, the interface included.
-  Transform* root = transform();
-  while (root->parent()) root = root->parent();
-  for (Button* b : root->gameObject()->GetComponentsInChildren<Button>(true)) {
-    b->onClick().AddListener([this] {
-      if (AudioObject* a = button.Get()) a->StartPlayOnce(false);
-    });
-  }
+  clickHook_ = gameObject()->engine().GetSystem<UiSystem>().AddClickHook([this](Button&) {
+    if (AudioObject* a = button.Get()) a->StartPlayOnce(false);
+  });
+}
+
+void AudioManager::OnDestroy() {
+  if (clickHook_) gameObject()->engine().GetSystem<UiSystem>().RemoveClickHook(clickHook_);
+  Singleton::OnDestroy();
 }
 
 void AudioManager::SetAudioVolume() { AudioListener::volume(GameMaster::sfx ? 1.0f : 0.0f); }
@@ -34,20 +34,29 @@ void AudioManager::Index() {
     if (!a->playOn.empty()) bound_[a->playOn].push_back(a);
 }
 
-void AudioManager::Play(std::string_view event) {
+const std::vector<Ref<AudioObject>>* AudioManager::Bound(std::string_view event) {
   AudioManager* m = _Instance;
-  if (!m) return;
+  if (!m) return nullptr;
   if (!m->indexed_) m->Index();
   auto it = m->bound_.find(event);
-  if (it == m->bound_.end()) {
-    if (std::find(m->unbound_.begin(), m->unbound_.end(), event) == m->unbound_.end()) {
-      m->unbound_.emplace_back(event);
-      Log::WarningF("sound event \"", event, "\" plays nothing: no AudioObject has it as playOn");
-    }
-    return;
+  if (it != m->bound_.end()) return &it->second;
+  if (std::find(m->unbound_.begin(), m->unbound_.end(), event) == m->unbound_.end()) {
+    m->unbound_.emplace_back(event);
+    Log::WarningF("sound event \"", event, "\" plays nothing: no AudioObject has it as playOn");
   }
-  for (auto& a : it->second)
-    if (AudioObject* o = a.Get(); o && o->isActiveAndEnabled()) o->PlayAuthored();
+  return nullptr;
+}
+
+void AudioManager::Play(std::string_view event) {
+  if (auto* bound = Bound(event))
+    for (auto& a : *bound)
+      if (AudioObject* o = a.Get(); o && o->isActiveAndEnabled()) o->PlayAuthored();
+}
+
+void AudioManager::Stop(std::string_view event) {
+  if (auto* bound = Bound(event))
+    for (auto& a : *bound)
+      if (AudioObject* o = a.Get()) o->Stop();
 }
 
 std::string AudioManager::NameOf(std::type_index type, long long value) {

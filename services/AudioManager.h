@@ -18,16 +18,19 @@ class AudioObject;
 class AudioManager : public Singleton<AudioManager> {
  public:
   static inline AudioManager* _Instance = nullptr;
-  // Played on every button click of the scene.
+  // Played on every button click of the scene, buttons made later included.
   mf::Ref<AudioObject> button;
 
   void Start() override;
+  void OnDestroy() override;
   // Global volume 1 with `sfx` on, else 0.
   void SetAudioVolume();
 
   // Plays what is bound to `event`; nothing without a manager. An event
   // nothing is bound to is logged once.
   static void Play(std::string_view event);
+  // Stops what is bound to `event` (a loop such as the car's engine).
+  static void Stop(std::string_view event);
   // `prefix` + "_" + the value's content name (Play("shot", GunModel::uzi) → "shot_uzi").
   template <class E>
   static void Play(std::string_view prefix, E value) {
@@ -37,7 +40,10 @@ class AudioManager : public Singleton<AudioManager> {
  private:
   static std::string NameOf(std::type_index type, long long value);
   void Index();
+  // What is bound to `event`, logging an unbound one once; null without a manager.
+  static const std::vector<mf::Ref<AudioObject>>* Bound(std::string_view event);
   bool indexed_ = false;
+  int clickHook_ = 0;
   std::map<std::string, std::vector<mf::Ref<AudioObject>>, std::less<>> bound_;
   std::vector<std::string> unbound_;
 };

@@ -99,6 +99,21 @@ Button* UiSystem::ButtonUnder(const Vector2& screen) const {
   return nullptr;
 }
 
+int UiSystem::AddClickHook(std::function<void(Button&)> fn) {
+  clickHooks_.emplace_back(nextHook_, std::move(fn));
+  return nextHook_++;
+}
+
+void UiSystem::RemoveClickHook(int token) {
+  std::erase_if(clickHooks_, [token](auto& h) { return h.first == token; });
+}
+
+void UiSystem::NotifyClick(Button& b) {
+  // A copy: a hook may remove itself.
+  auto hooks = clickHooks_;
+  for (auto& [t, fn] : hooks) fn(b);
+}
+
 void UiSystem::OnFingerDown(const Finger& f) {
   Button* b = ButtonUnder(f.screenPosition);
   if (!b || !b->interactable()) return;

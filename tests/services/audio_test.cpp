@@ -14,6 +14,8 @@
 #include "progress/GameMaster.h"
 #include "services/AudioManager.h"
 #include "services/AudioObject.h"
+#include "world/CarLevelScript.h"
+#include "world/CarScript.h"
 
 using namespace mf;
 
@@ -135,18 +137,74 @@ TEST_F(AudioTest, EventsPlayWhatIsBoundToThemAndAnUnboundEventIsLoggedOnce) {
   EXPECT_EQ(log.Lines().size(), 1u) << log.Text();
 }
 
-TEST_F(AudioTest, EveryButtonOfTheSceneClicksWithTheButtonSound) {
+TEST_F(AudioTest, EveryButtonClicksWithTheButtonSoundThoseMadeAfterTheStartToo) {
   GameObject* game = engine.CreateGameObject("Game");
   GameObject* audio = engine.CreateGameObject("Audio", game->transform());
   auto* manager = audio->AddComponent<AudioManager>();
   manager->button = Player(audio, "Button", "click");
-  GameObject* panel = engine.CreateGameObject("Panel", game->transform());
-  panel->AddComponent<RectTransform>();
-  auto* b = panel->AddComponent<Button>();
+  auto makeButton = [&](const char* name, Transform* parent) {
+    GameObject* go = engine.CreateGameObject(name, parent);
+    go->AddComponent<RectTransform>();
+    return go->AddComponent<Button>();
+  };
+  Button* early = makeButton("Panel", game->transform());
   engine.Step(0.02f);
-  ASSERT_FALSE(manager->button->aSource->isPlaying());
-  b->Click();
-  EXPECT_TRUE(manager->button->aSource->isPlaying());
+  // Later, and outside the scene's tree, with its listeners cleared.
+  Button* late = makeButton("Popup", nullptr);
+  late->onClick().RemoveAllListeners();
+  engine.Step(0.02f);
+  AudioSource* click = manager->button->aSource.Get();
+  for (Button* b : {early, late}) {
+    click->Stop();
+    ASSERT_FALSE(click->isPlaying());
+    ASSERT_TRUE(b->Click());
+    EXPECT_TRUE(click->isPlaying()) << b->gameObject()->name;
+  }
+
+  // The manager takes its hook with it: later clicks reach nothing freed.
+  Destroy(audio);
+  engine.Step(0.02f);
+  EXPECT_TRUE(late->Click());
+}
+
+TEST_F(AudioTest, TheEngineLoopRunsWhileTheCarDrives) {
+  GameObject* audio = engine.CreateGameObject("Audio");
+  audio->AddComponent<AudioManager>();
+  AudioObject* loop = Player(audio, "Engine", "engine_loop");
+  loop->playOn = "engine_loop";
+  loop->aSource->loop(true);
+  engine.Step(0.02f);
+  AudioSource* src = loop->aSource.Get();
+
+  GameObject* level = engine.CreateGameObject("CarLevel");
+  level->SetActive(false);
+  auto* script = level->AddComponent<CarLevelScript>();
+  GameObject* carGo = engine.CreateGameObject("Car", level->transform());
+  auto* car = carGo->AddComponent<CarScript>();
+  script->currentCar = car;
+  script->currentIndex = 100;  // no road to build ahead
+  EXPECT_FALSE(src->isPlaying());
+  level->SetActive(true);
+  EXPECT_TRUE(src->isPlaying()) << "the car starts driving";
+  engine.Step(0.02f);
+
+  // Out of fuel the car slows to a stop, and the engine with it.
+  script->fuelAmount = 0;
+  car->maxSpeed = 0.02f;
+  engine.Step(0.02f);
+  EXPECT_TRUE(src->isPlaying()) << "still rolling";
+  for (int i = 0; i < 5; ++i) engine.Step(0.02f);
+  EXPECT_LE(car->maxSpeed, 0);
+  EXPECT_FALSE(src->isPlaying());
+
+  // Leaving the level mid-drive stops it too.
+  car->maxSpeed = 2;
+  carGo->SetActive(false);
+  carGo->SetActive(true);
+  EXPECT_TRUE(src->isPlaying());
+  Destroy(level);
+  engine.Step(0.02f);
+  EXPECT_FALSE(src->isPlaying());
 }
 
 }  // namespace
