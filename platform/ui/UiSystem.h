@@ -76,6 +76,9 @@ class UiSystem : public EngineSystem {
   std::vector<std::pair<int, Ref<Button>>> pressed_;  // finger index -> button
   int downToken_ = 0, upToken_ = 0;
   mutable std::vector<DrawnGraphic> scratch_;
+  // Fills `out` with CanvasesInOrder() without allocating once it has grown.
+  void SortCanvases(std::vector<Canvas*>& out) const;
+  mutable std::vector<Canvas*> canvasScratch_;
 };
 
 // Facade for game code on the current engine.
