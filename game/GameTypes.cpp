@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "game/Enums.h"
+#include "levels/CaveEnterance.h"
 #include "levels/CaveScript.h"
 #include "levels/LevelController.h"
 #include "levels/LevelScript.h"
@@ -14,10 +15,13 @@
 #include "player/FollowCamera.h"
 #include "player/GunScript.h"
 #include "player/HealthScript.h"
+#include "player/JumpOff.h"
 #include "player/ParticleManager.h"
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
 #include "player/Projectile.h"
+#include "player/RopeJumpScript.h"
+#include "player/RopeScript.h"
 #include "player/TowerScript.h"
 #include "player/ZombieDetector.h"
 #include "progress/GameController.h"
@@ -26,6 +30,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/VibrationManager.h"
 #include "ui/ArmoryPanel.h"
+#include "ui/ComboTextScript.h"
 #include "ui/GunHolderButton.h"
 #include "ui/GunUpgradePanel.h"
 #include "ui/HealthUpgradePanel.h"
@@ -37,11 +42,14 @@
 #include "ui/WindowManager.h"
 #include "ui/WindowQuestPointer.h"
 #include "world/CarLevelScript.h"
+#include "world/CarScript.h"
 #include "world/CarUIScript.h"
 #include "world/Collectible.h"
 #include "world/EnemyScript.h"
 #include "world/FuelPileScript.h"
 #include "world/FuelPoint.h"
+#include "world/PowerUpObjectCar.h"
+#include "world/RoadPartScript.h"
 #include "world/SpiderEnemy.h"
 
 void RegisterGameTypes() {
@@ -74,7 +82,14 @@ void RegisterGameTypes() {
   RegisterDressingTypes();
   RegisterLevelTypes();
   RegisterCarLevelScriptTypes();
+  RegisterCarScriptTypes();
+  RegisterRoadPartScriptTypes();
+  RegisterPowerUpObjectCarTypes();
   RegisterCaveScriptTypes();
+  RegisterCaveEnteranceTypes();
+  RegisterRopeJumpScriptTypes();
+  RegisterRopeScriptTypes();
+  RegisterJumpOffTypes();
   RegisterLevelControllerTypes();
   RegisterLoadingTypes();
   RegisterThemeTypes();
@@ -91,6 +106,7 @@ void RegisterGameTypes() {
   RegisterWindowQuestPointerTypes();
   RegisterInGameScriptTypes();
   RegisterNotifpanelScriptTypes();
+  RegisterComboTextScriptTypes();
   RegisterCarUIScriptTypes();
   RegisterWindowManagerTypes();
 }
