@@ -5,14 +5,14 @@
 # of the run and the log has no error line.
 #
 #   scripts/soak.sh [MINUTES_OF_GAME_TIME] [BUILD_DIR]   (default: 60, build)
-#   SOAK_INTERVAL=S   seconds of wall time between samples (default 2)
+#   SOAK_INTERVAL=S   seconds of wall time between samples (default 0.1)
 #
 # Output in BUILD_DIR/soak/: memory.csv (wall_s,rss_kib), game.log.
 set -euo pipefail
 
 MINUTES=${1:-60}
 BUILD=${2:-build}
-INTERVAL=${SOAK_INTERVAL:-2}
+INTERVAL=${SOAK_INTERVAL:-0.1}
 GAME="$BUILD/marrowfell"
 OUT="$BUILD/soak"
 DT=0.0166667
@@ -26,7 +26,13 @@ if "$GAME" --help 2>/dev/null | grep -q -- '--bot'; then
   args=(--bot "${args[@]}")
   what="the bot"
 else
-  what="no bot in this build: the game standing at its first level"
+  # Without the bot the developer key N completes a level every 10 s of game
+  # time: the levels still load, build and unload one after another.
+  awk -v n=$((MINUTES * 6)) 'BEGIN { printf "["; for (i = 0; i < n; ++i)
+    printf "%s{\"t\": %d, \"type\": \"key_press\", \"key\": \"N\"}", (i ? "," : ""), 5 + 10 * i; print "]" }' \
+    >"$OUT/timeline.json"
+  args+=(--input "$OUT/timeline.json")
+  what="no bot in this build: the N key completes a level every 10 s"
 fi
 echo "soak: $MINUTES min of game time ($FRAMES frames), $what; samples every ${INTERVAL} s"
 
