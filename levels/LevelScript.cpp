@@ -1,20 +1,30 @@
 #include "levels/LevelScript.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
+#include "levels/CaveScript.h"
 #include "levels/LevelController.h"
 #include "levels/LevelRules.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Instantiate.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/nav/NavMeshSurface.h"
+#include "platform/physics/Physics.h"
 #include "player/FollowCamera.h"
 #include "player/PlayerController.h"
+#include "progress/GameController.h"
 #include "progress/GameMaster.h"
 #include "ui/WindowManager.h"
+#include "world/Collectible.h"
 #include "world/EnemyScript.h"
+#include "world/FuelPileScript.h"
+#include "world/FuelPoint.h"
 
 using namespace mf;
 
@@ -42,6 +52,10 @@ void LevelScript::GenerateCollectibles(const Vector3&, int) {
   }
 }
 
+void LevelScript::AddCollectible(Collectible* _col) {
+  if (_col) GrantCollectible(*this, *_col);
+}
+
 void LevelScript::ResetAllEnemies() {
   for (auto& enemy : enemyPool)
     if (enemy)
@@ -63,9 +77,20 @@ void LevelScript::RemoveEnemy(GameObject* _go) {
 
 // --- LevelSmallVillage ----------------------------------------------------------------
 
+void LevelSmallVillage::Awake() {
+  for (size_t i = 0; i < fuelPiles.size(); ++i)
+    if (fuelPiles[i]) fuelPiles[i]->number = int(i);
+}
+
 void LevelSmallVillage::OnEnable() {
   if (LevelController::_instance) LevelController::_instance->currentPlayer = mainPlayer;
   if (caveEnterance) caveEnterance->SetActive(LevelRules::HasCave(GameMaster::level));
+}
+
+int LevelSmallVillage::MinFuelAmount() const {
+  if (fuelPiles.empty()) return 0;
+  int goal = GameController::_instance ? GameController::_instance->GetCarMaxFuel() : 0;
+  return int(std::floor(double(goal) / double(fuelPiles.size())));
 }
 
 void LevelSmallVillage::StartStep() {
@@ -76,9 +101,98 @@ void LevelSmallVillage::StartStep() {
     LevelController::_instance->currentLevel = this;
     LevelController::_instance->currentPlayer = mainPlayer;
   }
+  // A village missing its goal pieces still plays; the author hears of it.
+  if (fuelPiles.empty()) Log::WarningF("LevelSmallVillage '", gameObject()->name, "': no fuel piles");
+  if (gameObject()->GetComponentsInChildren<FuelPoint>(true).empty())
+    Log::WarningF("LevelSmallVillage '", gameObject()->name, "': no fuel point; the level cannot be completed");
+  StartTour();
+}
+
+void LevelSmallVillage::StartTour() {
+  const int level = GameMaster::level;
+  const bool noFuelYet = GameMaster::currentFuelAmount == 0;
+  std::vector<Vector3> points;
+  float delay = 3;
+  std::optional<Vector3> guide;
+  if (level == 1 && noFuelYet) {
+    for (auto& pile : fuelPiles)
+      if (pile) points.push_back(pile->transform()->position());
+  } else if (level == 3 && (!GameMaster::inHandGuns || GameMaster::inHandGuns->size() < 2 ||
+                            (*GameMaster::inHandGuns)[1] < 0)) {
+    guide = Vector3{-6.75f, 0, -10.75f};
+    points = {*guide};
+  } else if (level == 5 && noFuelYet) {
+    guide = Vector3{4, 0, -11};
+    points = {*guide};
+    delay = 4;
+  } else if (level == 7 && noFuelYet) {
+    points = {{3.7f, 1.73f, 37}};
+  }
+  PlayerController* player = LevelController::_instance ? LevelController::_instance->currentPlayer.Get() : nullptr;
+  if (guide && player) player->Guide(*guide);
+  if (!points.empty() && cam) cam->GoToPosAndBack(std::move(points), delay);
 }
 
 void LevelSmallVillage::Update() {
+  UpdateMinigun();
+  UpdatePowerUp();
+  UpdateSave();
+  RefillEnemies();
+}
+
+bool LevelSmallVillage::DrawSpot(float& x, float& z) const {
+  if (!minPosTransform || !maxPosTransform) return false;
+  Vector3 a = minPosTransform->position();
+  Vector3 b = maxPosTransform->position();
+  x = Random::Range(a.x, b.x);
+  z = Random::Range(a.z, b.z);
+  return true;
+}
+
+void LevelSmallVillage::WarnOnce(bool& said, const char* what) {
+  if (said) return;
+  said = true;
+  Log::WarningF("LevelSmallVillage '", gameObject()->name, "': ", what);
+}
+
+void LevelSmallVillage::UpdateMinigun() {
+  LevelController* lc = LevelController::_instance;
+  if (!lc) return;
+  if (!lc->onMiniGun && minigunTimer <= kMinigunSeconds && !currentMinigun) minigunTimer += Time::deltaTime;
+  if (minigunTimer > kMinigunSeconds && !currentMinigun) {
+    minigunTimer = 0;
+    if (!lc->minigun) return;
+    if (GameObject* m = Instantiate(lc->minigun, transform())) {
+      m->transform()->position(kMinigunAt);
+      currentMinigun = m;
+    }
+  }
+}
+
+void LevelSmallVillage::UpdatePowerUp() {
+  LevelController* lc = LevelController::_instance;
+  if (!lc) return;
+  if (!lc->onFireRate && !lc->onMiniGun) powerUpTimer += Time::deltaTime;
+  if (powerUpTimer < kPowerUpSeconds) return;
+  if (currentPowerup) Destroy(currentPowerup.Get());
+  currentPowerup.Reset();
+  powerUpTimer = 0;
+  if (lc->powerUps.empty()) return;
+  for (int i = 0; i < kPowerUpTries; ++i) {
+    float x, z;
+    if (!DrawSpot(x, z)) return;
+    if (!Physics::Raycast({x, 0, z}, {0, -1, 0})) continue;
+    const TemplateRef& t = lc->powerUps[size_t(Random::Range(0, int(lc->powerUps.size())))];
+    if (!t) return;
+    if (GameObject* p = Instantiate(t, transform())) {
+      p->transform()->position({x, 0, z});
+      currentPowerup = p;
+    }
+    return;
+  }
+}
+
+void LevelSmallVillage::UpdateSave() {
   // While the level-complete panel is up the new record is written too; not
   // while a cave is played (this object is inactive then).
   saveTimer_ += Time::deltaTime;
@@ -91,6 +205,68 @@ void LevelSmallVillage::Update() {
       saveSkipLogged_ = true;
       Log::Info("LevelSmallVillage: no GameMaster; the progress record is not saved");
     }
+  }
+}
+
+void LevelSmallVillage::RefillEnemies() {
+  std::erase_if(enemyPool, [](const Ref<GameObject>& z) { return !z; });
+  const size_t target = size_t(std::max(maxCount, 0));
+  if (enemyPool.size() >= target) return;
+  if (!GameController::_instance) return;
+  if (GameController::_instance->enemyPrefab.empty()) {
+    WarnOnce(noZombieLogged_, "no zombie templates; no zombies are spawned");
+    return;
+  }
+  if (!minPosTransform || !maxPosTransform) {
+    WarnOnce(noFieldLogged_, "no play field corners; no zombies are spawned");
+    return;
+  }
+  PlayerController* player = LevelController::_instance ? LevelController::_instance->currentPlayer.Get() : nullptr;
+  for (int draw = 0; enemyPool.size() < target; ++draw) {
+    if (draw == kSpotDrawsPerFrame) {
+      WarnOnce(noRoomLogged_, "the play field has no room more than 5 m from the player; zombies wait");
+      return;
+    }
+    float x, z;
+    DrawSpot(x, z);
+    const Vector3 spot{x, kSpawnHeight, z};
+    if (player && glm::distance(spot, player->transform()->position()) <= kPlayerClearance) continue;
+    for (int i = 0; i < kGroupSize && enemyPool.size() < target; ++i) {
+      const bool boss = Random::value() < 0.04f && haveBoss;
+      TemplateRef t = boss ? GameController::_instance->GetBossEnemy() : GameController::_instance->GetSimpleEnemy();
+      GameObject* zombie = t ? Instantiate(t, transform()) : nullptr;
+      if (!zombie) {
+        WarnOnce(noZombieLogged_, "no zombie template to spawn");
+        return;
+      }
+      float u = Random::Range(-kGroupSpread, kGroupSpread);
+      float v = Random::Range(-kGroupSpread, kGroupSpread);
+      zombie->transform()->position({x + u, kSpawnHeight, z + v});
+      enemyPool.emplace_back(zombie);
+      zombie->transform()->rotation(math::Euler(0, 180, 0));
+    }
+  }
+}
+
+void LevelSmallVillage::CallEnemies(const Vector3& _pos) {
+  for (auto& z : enemyPool) {
+    if (Random::value() >= 0.1f || !z) continue;
+    if (auto* e = z->GetComponent<EnemyScript>()) e->CallEnemyToPos(_pos);
+  }
+}
+
+void LevelSmallVillage::GenerateCollectibles(const Vector3& _pos, int _maxCount) {
+  LevelScript::GenerateCollectibles(_pos, _maxCount);
+  if (collectibles.empty() || !collectibles[0]) return;
+  Transform* parent = transform();
+  if (LevelController::_instance && LevelController::_instance->currentCave)
+    parent = LevelController::_instance->currentCave->transform();
+  const int n = Random::Range(2, _maxCount);
+  for (int i = 0; i < n; ++i) {
+    GameObject* go = Instantiate(collectibles[0], parent);
+    if (!go) return;
+    if (auto* c = go->GetComponent<Collectible>()) c->JumpOut(_pos);
+    collectiblePool.emplace_back(go);
   }
 }
 
@@ -111,5 +287,6 @@ void RegisterLevelTypes() {
       .Base<LevelScript>()
       .Field("navMesh", &LevelSmallVillage::navMesh)
       .Field("mainPlayer", &LevelSmallVillage::mainPlayer)
-      .Field("caveEnterance", &LevelSmallVillage::caveEnterance);
+      .Field("caveEnterance", &LevelSmallVillage::caveEnterance)
+      .Field("fuelPiles", &LevelSmallVillage::fuelPiles);
 }

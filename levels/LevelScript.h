@@ -1,8 +1,9 @@
 #pragma once
 // The base of every level, and the village (the car level is
-// world/CarLevelScript). For now the village does its start step, keeps the
-// level controller's references and saves the record every 3 s; zombies,
-// power-ups and tours come later.
+// world/CarLevelScript). The village keeps its zombie count topped up away
+// from the player, places a power-up every 30 s and a minigun every 50 s,
+// numbers its fuel piles, tours the camera on the early levels and saves the
+// record every 3 s.
 #include <vector>
 
 #include "game/Enums.h"
@@ -17,7 +18,9 @@ class Transform;
 class NavMeshSurface;
 }  // namespace mf
 
+class Collectible;
 class FollowCamera;
+class FuelPileScript;
 class PlayerController;
 
 class LevelScript : public mf::Behaviour {
@@ -40,6 +43,8 @@ class LevelScript : public mf::Behaviour {
   virtual void StartStep();
   virtual void CallEnemies(const mf::Vector3& _pos) {}
   virtual void GenerateCollectibles(const mf::Vector3& _pos, int _maxCount);
+  // Grants a taken collectible's money or fuel.
+  virtual void AddCollectible(Collectible* _col);
   void ResetAllEnemies();
   bool CheckIfPositionInPlayField(const mf::Vector3& _pos) const;
   void RemoveEnemy(mf::GameObject* _go);
@@ -50,14 +55,49 @@ class LevelSmallVillage : public LevelScript {
   mf::Ref<mf::NavMeshSurface> navMesh;
   mf::Ref<PlayerController> mainPlayer;
   mf::Ref<mf::GameObject> caveEnterance;
+  std::vector<mf::Ref<FuelPileScript>> fuelPiles;
+  mf::Ref<mf::GameObject> currentPowerup;
+  mf::Ref<mf::GameObject> currentMinigun;
+  float powerUpTimer = 0;  // seconds towards the next power-up
+  float minigunTimer = 0;  // seconds towards the next minigun
 
+  static constexpr float kPowerUpSeconds = 30;
+  static constexpr float kMinigunSeconds = 50;
+  static constexpr int kPowerUpTries = 100;
+  static constexpr int kGroupSize = 10;
+  static constexpr float kPlayerClearance = 5;  // metres: no group starts closer to the player
+  static constexpr float kGroupSpread = 3;      // metres either side of the group's spot
+  static constexpr float kSpawnHeight = 0.007933378f;
+  // A play field with no room away from the player would draw forever: each
+  // frame tries at most this many spots and goes on next frame.
+  static constexpr int kSpotDrawsPerFrame = 20;
+  static inline const mf::Vector3 kMinigunAt{4, 0, 7};
+
+  void Awake() override;
   void OnEnable() override;
   void Update() override;
   void StartStep() override;
+  void CallEnemies(const mf::Vector3& _pos) override;
+  void GenerateCollectibles(const mf::Vector3& _pos, int _maxCount) override;
+
+  // floor(fuel goal / number of piles); 0 without piles.
+  int MinFuelAmount() const;
 
  private:
+  void UpdateMinigun();
+  void UpdatePowerUp();
+  void UpdateSave();
+  void RefillEnemies();
+  void StartTour();
+  // A uniform spot inside the play field (x, z); false without corners.
+  bool DrawSpot(float& x, float& z) const;
+  void WarnOnce(bool& said, const char* what);
+
   float saveTimer_ = 0;
   bool saveSkipLogged_ = false;
+  bool noFieldLogged_ = false;
+  bool noRoomLogged_ = false;
+  bool noZombieLogged_ = false;
 };
 
 void RegisterLevelTypes();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/Saturate.h"
 #include "levels/LevelScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
@@ -77,7 +78,7 @@ void CollectibleDetector::OnTriggerEnter(Collider& other) {
   if (!other.CompareTag("collectible") || !PlayerCanMove()) return;
   auto* col = other.GetComponent<Collectible>();
   if (!col || !col->Collect(transform())) return;
-  if (LevelScript* level = CurrentLevel()) GrantCollectible(*level, *col);
+  if (LevelScript* level = CurrentLevel()) level->AddCollectible(col);
 }
 
 void GrantCollectible(LevelScript& _level, Collectible& _col) {
@@ -88,7 +89,8 @@ void GrantCollectible(LevelScript& _level, Collectible& _col) {
     if (ParticleManager::_instance)
       ParticleManager::_instance->ShowFuelTextParticle("+" + AbbrevationUtility::AbbreviateNumber(n), at, false);
   } else {
-    int n = Random::Range(GameMaster::level + 5, GameMaster::level + 16);
+    // A record at the int32 limit must not wrap the coin's value negative.
+    int n = Random::Range(SaturatingAdd(GameMaster::level, 5), SaturatingAdd(GameMaster::level, 16));
     if (GameController::_instance) GameController::_instance->AddMoney(n);
     if (ParticleManager::_instance)
       ParticleManager::_instance->ShowMoneyTextParticle("+" + AbbrevationUtility::AbbreviateNumber(n), at);

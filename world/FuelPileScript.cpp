@@ -44,7 +44,10 @@ void FuelPileScript::Start() {
     amount = it->second;
   } else {
     const LevelScript* level = GetComponentInParent<LevelScript>();
-    int m = MinFuelAmount(level ? level : CurrentLevel());
+    if (!level) level = CurrentLevel();
+    // A village knows its piles; any other level shares the goal over those under it.
+    auto* village = dynamic_cast<const LevelSmallVillage*>(level);
+    int m = village ? village->MinFuelAmount() : MinFuelAmount(level);
     amount = Random::Range(m, m + kFillSpread);
     (*record)[number] = amount;
   }

@@ -11,6 +11,7 @@
 #include <regex>
 #include <vector>
 
+#include "bot/Bot.h"
 #include "game/GameTypes.h"
 #include "platform/app/DataFolder.h"
 #include "platform/app/Host.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   std::string dumpWorld;
   std::string frameTimesFile;
   bool printHash = false;
+  bool bot = false;
 
   CLI::App app{"Marrowfell: steer, shoot zombies, gather fuel, drive.\n"};
   app.add_flag("--headless", opt.headless, "Run without a window (null renderer)");
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
       ->needs("--headless");
   app.add_flag("--print-hash", printHash, "Print a hash of the final state (determinism checks)");
   app.add_option("--hash-file", hashFile, "Write the final state hash to a file");
+  app.add_flag("--bot,--autoplay", bot, "Let a bot play through the touch input");
   CLI11_PARSE(app, argc, argv);
 
   if (!screen.empty() && !ParseScreen(screen, opt.screenWidth, opt.screenHeight)) {
@@ -111,6 +114,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  if (bot) engine.GetSystem<Bot>();
 
   int code = 0;
   if (opt.headless) {

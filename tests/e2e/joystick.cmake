@@ -112,6 +112,23 @@ endfunction()
 
 set(player "/Player")
 
+# The first village tours its fuel piles while the player waits; a record with
+# some fuel delivered starts it without the tour. Both files: a missing backup
+# would be made from the defaults and win.
+file(WRITE "${WORK_DIR}/idle.json" "[]\n")
+run(fresh 240 "${WORK_DIR}/idle.json")
+execute_process(COMMAND "${tool}" dump "${WORK_DIR}/fresh/Marrowfell.dat" OUTPUT_VARIABLE record RESULT_VARIABLE rc)
+expect("rc EQUAL 0" "the progress file of the fresh run can't be read")
+string(JSON record SET "${record}" currentFuelAmount 1)
+file(WRITE "${WORK_DIR}/no_tour.json" "${record}")
+foreach(name up right lifted later)
+  file(MAKE_DIRECTORY "${WORK_DIR}/${name}")
+  foreach(file Marrowfell.dat MarrowfellBackup.dat)
+    execute_process(COMMAND "${tool}" write "${WORK_DIR}/no_tour.json" "${WORK_DIR}/${name}/${file}" RESULT_VARIABLE rc)
+    expect("rc EQUAL 0" "cannot write the record to ${name}/${file}")
+  endforeach()
+endforeach()
+
 # 1. Up: 5.78 s, the finger still held high above the touch point.
 run(up 347 "${WORK_DIR}/steer.json")
 object_of(up "${player}")
@@ -163,7 +180,6 @@ foreach(file probe/Marrowfell.dat probe/MarrowfellBackup.dat button/Marrowfell.d
   execute_process(COMMAND "${tool}" write "${WORK_DIR}/two_guns.json" "${WORK_DIR}/${file}" RESULT_VARIABLE rc)
   expect("rc EQUAL 0" "cannot write the two-gun record to ${file}")
 endforeach()
-file(WRITE "${WORK_DIR}/idle.json" "[]\n")
 run(probe 300 "${WORK_DIR}/idle.json")
 rect_of(probe "Game/Canvas/InGame/Holders/Holder0")
 expect("NOT \"${OUT_RECT}\" STREQUAL \"\"" "holder 0 should be shown with two guns in hand")

@@ -40,7 +40,8 @@ string(JSON level GET "${record}" level)
 string(JSON kills GET "${record}" currentKill)
 string(JSON open_count LENGTH "${record}" openPos)
 string(JSON piles_count LENGTH "${record}" fuelPilePos)
-if(NOT level EQUAL 5 OR NOT kills EQUAL 0 OR NOT open_count EQUAL 0 OR NOT piles_count EQUAL 0)
+# The piles were cleared at each completion; level 5's village has filled its three anew.
+if(NOT level EQUAL 5 OR NOT kills EQUAL 0 OR NOT open_count EQUAL 0 OR NOT piles_count EQUAL 3)
   message(FATAL_ERROR "unexpected progress record:\n${record}")
 endif()
 

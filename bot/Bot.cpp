@@ -1,0 +1,372 @@
+#include "bot/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "levels/LevelController.h"
+#include "levels/LevelScript.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UiSystem.h"
+#include "player/PlayerController.h"
+#include "player/PlayerTouchMovement.h"
+#include "progress/GameController.h"
+#include "progress/GameMaster.h"
+#include "ui/LevelCompletePanel.h"
+#include "world/Collectible.h"
+#include "world/FuelPileScript.h"
+#include "world/FuelPoint.h"
+
+using namespace mf;
+
+namespace {
+
+constexpr float kPileStand = 2.0f;      // metres from a pile's centre: inside its volume, clear of the heap
+constexpr float kProbeHeight = 0.5f;    // metres: below roofs, above the ground
+constexpr float kPickUpBudget = 2;      // seconds spent on one pick-up before giving it up
+constexpr float kStuckCheck = 1.5f;     // seconds between progress checks
+constexpr float kStuckProgress = 0.75f; // metres wanted per check
+constexpr float kDetourSeconds = 0.8f;
+constexpr int kTapPause = 20;           // frames to let a tapped panel react
+
+Vector3 Flat(Vector3 v) {
+  v.y = 0;
+  return v;
+}
+
+Vector3 Turn(const Vector3& d, float degrees) {
+  float r = glm::radians(degrees);
+  float c = std::cos(r), s = std::sin(r);
+  return {d.x * c - d.z * s, 0, d.x * s + d.z * c};
+}
+
+std::string PathOf(const GameObject& go) {
+  std::string path = go.name;
+  for (Transform* t = go.transform()->parent(); t; t = t->parent()) path = t->gameObject()->name + "/" + path;
+  return path;
+}
+
+bool IsUnder(const GameObject* child, const GameObject* root) {
+  for (Transform* t = child ? child->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject() == root) return true;
+  return false;
+}
+
+// Things the character walks among rather than around.
+bool Passable(const Collider* c) {
+  return !c || c->CompareTag("enemy") || c->CompareTag("Player") || c->CompareTag("collectible");
+}
+
+}  // namespace
+
+Bot::Bot(Engine& engine) : engine_(engine) { Log::Info("bot: playing through the touch input"); }
+
+void Bot::BeginFrame() {
+  input_ = &engine_.GetSystem<InputSystem>();
+  dt_ = Time::unscaledDeltaTime > 0 ? Time::unscaledDeltaTime : 1.f / 60.f;
+  if (tapUpAt_) {
+    input_->Enqueue({InputEvent::Type::FingerUp, KeyCode::None, 0, *tapUpAt_});
+    tapUpAt_.reset();
+    waitFrames_ = kTapPause;
+    return;
+  }
+  if (waitFrames_ > 0) {
+    --waitFrames_;
+    return;
+  }
+  WatchLevel();
+  if (HandlePanels()) return;
+
+  LevelController* lc = LevelController::_instance;
+  auto* village = lc ? dynamic_cast<LevelSmallVillage*>(lc->currentLevel.Get()) : nullptr;
+  if (village && village->gameObject()->activeInHierarchy()) {
+    PlayVillage();
+  } else {
+    // The car level, a cave, a level on its way: wait for a panel.
+    ReleaseStick();
+    goal_ = Goal::none;
+  }
+}
+
+// --- panels -----------------------------------------------------------------------
+
+bool Bot::HandlePanels() {
+  auto& ui = engine_.GetSystem<UiSystem>();
+  Button* best = nullptr;
+  bool bestIsContinue = false;
+  for (Button* b : engine_.FindObjectsOfType<Button>()) {
+    if (!b->enabled() || !b->interactable()) continue;
+    const std::string& name = b->gameObject()->name;
+    bool isContinue = name == "Continue" && b->GetComponentInParent<LevelCompletePanel>();
+    if (!isContinue && name != "Close") continue;
+    if (!best || (isContinue && !bestIsContinue)) {
+      best = b;
+      bestIsContinue = isContinue;
+    }
+  }
+  panelUp_ = best && bestIsContinue;
+  if (!best) {
+    buttonPath_.clear();
+    buttonRest_ = 0;
+    return false;
+  }
+  const std::string path = PathOf(*best->gameObject());
+  std::optional<Vector2> at = ui.CenterOf(path);
+  if (!at) return false;
+  // A sliding panel moves its button between press and release: wait until it rests.
+  if (path == buttonPath_ && glm::distance(*at, buttonAt_) < 0.5f) {
+    buttonRest_ += dt_;
+  } else {
+    buttonPath_ = path;
+    buttonAt_ = *at;
+    buttonRest_ = 0;
+  }
+  ReleaseStick();
+  goal_ = Goal::none;
+  if (buttonRest_ < (bestIsContinue ? kReadSeconds : kRestSeconds)) return true;
+  // Only what is on top there gets the tap.
+  auto hits = ui.RaycastAll(*at);
+  if (hits.empty() || !IsUnder(hits.front().gameObject, best->gameObject())) return true;
+
+  if (bestIsContinue) {
+    auto* panel = best->GetComponentInParent<LevelCompletePanel>();
+    std::string kills = panel && panel->zombieKillTxt ? panel->zombieKillTxt->text() : "?";
+    std::string earning = panel && panel->earningTxt ? panel->earningTxt->text() : "?";
+    Log::InfoF("bot: level ", GameMaster::level - 1, " complete after ", int(levelSeconds_),
+               " s, the panel shows kills ", kills, ", earning ", earning, ": tapping continue");
+  } else {
+    Log::InfoF("bot: closing ", path);
+  }
+  Tap(*at);
+  buttonRest_ = 0;
+  return true;
+}
+
+void Bot::WatchLevel() {
+  LevelController* lc = LevelController::_instance;
+  LevelScript* level = lc ? lc->currentLevel.Get() : nullptr;
+  if (level != level_.Get()) {
+    level_ = level;
+    levelFrames_ = 0;
+    levelSeconds_ = 0;
+  }
+  if (!level) return;
+  if (!panelUp_) levelSeconds_ += dt_;
+  // Two frames in, the level and its piles have started and read the record.
+  if (++levelFrames_ != 3) return;
+  std::string piles;
+  if (auto* v = dynamic_cast<LevelSmallVillage*>(level))
+    for (auto& p : v->fuelPiles)
+      if (p) piles += " " + std::to_string(p->number) + "=" + std::to_string(p->amount);
+  Log::InfoF("bot: level ", GameMaster::level, " '", level->gameObject()->name, "': piles", piles.empty() ? " none" : piles,
+             ", store ", GameMaster::currentFuelAmount, ", kills ", level->enemyDieCount);
+}
+
+// --- the village ------------------------------------------------------------------
+
+void Bot::PlayVillage() {
+  LevelController* lc = LevelController::_instance;
+  auto* village = static_cast<LevelSmallVillage*>(lc->currentLevel.Get());
+  PlayerController* player = lc->currentPlayer.Get();
+  if (!player || (GameController::_instance && !GameController::_instance->playerCanMove)) {
+    ReleaseStick();  // a tour, a death, a level change: a finger down now would be ignored
+    return;
+  }
+  // The joystick refused the finger (it came down over the interface): try again.
+  if (stickDown_ && player->touchMgmt && player->touchMgmt->movementFinger == 0) {
+    ReleaseStick();
+    return;
+  }
+  const Vector3 at = player->transform()->position();
+  const int tank = player->fuelCollectAmount;
+
+  FuelPileScript* nearestPile = nullptr;
+  float nearest = INFINITY;
+  for (auto& p : village->fuelPiles) {
+    if (!p || p->amount <= 0) continue;
+    float d = glm::distance(Flat(p->transform()->position()), Flat(at));
+    if (d < nearest) {
+      nearest = d;
+      nearestPile = p.Get();
+    }
+  }
+  auto points = village->gameObject()->GetComponentsInChildren<FuelPoint>();
+  FuelPoint* point = points.empty() ? nullptr : points.front();
+
+  if (goal_ == Goal::pile && (!goalTransform_ || !goalTransform_->gameObject()->GetComponent<FuelPileScript>() ||
+                              goalTransform_->gameObject()->GetComponent<FuelPileScript>()->amount <= 0)) {
+    goal_ = Goal::none;
+    tankFull_ = false;
+  }
+  if (goal_ == Goal::point && (!goalTransform_ || tank == 0)) goal_ = Goal::none;
+  if (goal_ == Goal::pickUp) {
+    pickUpTime_ += dt_;
+    auto* c = goalTransform_ ? goalTransform_->GetComponent<Collider>() : nullptr;
+    if (!c || !c->enabled()) {
+      goal_ = Goal::none;
+    } else if (pickUpTime_ > kPickUpBudget) {
+      // Out of reach, or lying in the collector since before it could take it.
+      skipped_.push_back(goalTransform_->gameObject());
+      goal_ = Goal::none;
+    }
+  }
+
+  const bool standing = (goal_ == Goal::pile || goal_ == Goal::point) && lastFuel_ >= 0;
+  std::erase_if(skipped_, [](const Ref<GameObject>& g) { return !g; });
+  if (!standing && goal_ != Goal::pickUp) {
+    // Something worth the detour lying near the way.
+    float best = kPickUpReach;
+    for (GameObject* go : engine_.FindGameObjectsWithTag("collectible")) {
+      auto* c = go->GetComponent<Collider>();
+      auto* col = go->GetComponent<Collectible>();
+      if (!c || !c->enabled() || !col) continue;
+      if (std::find(skipped_.begin(), skipped_.end(), Ref<GameObject>(go)) != skipped_.end()) continue;
+      if (col->model == CollectiblesEnum::fuel && tankFull_) continue;
+      float d = glm::distance(Flat(go->transform()->position()), Flat(at));
+      if (d < best) {
+        best = d;
+        goal_ = Goal::pickUp;
+        goalTransform_ = go->transform();
+        pickUpTime_ = 0;
+      }
+    }
+  }
+  if (goal_ == Goal::none) {
+    lastFuel_ = -1;
+    stalled_ = 0;
+    if (point && tank > 0 && (tankFull_ || !nearestPile)) {
+      goal_ = Goal::point;
+      goalTransform_ = point->transform();
+    } else if (nearestPile) {
+      goal_ = Goal::pile;
+      goalTransform_ = nearestPile->transform();
+    }
+  }
+
+  switch (goal_) {
+    case Goal::none:
+      ReleaseStick();
+      return;
+    case Goal::pickUp:
+      WalkTo(at, goalTransform_->position());
+      return;
+    case Goal::pile: {
+      auto* pile = goalTransform_->gameObject()->GetComponent<FuelPileScript>();
+      Vector3 c = goalTransform_->position();
+      Vector3 away = Flat(at - c);
+      Vector3 stand = c + (glm::length(away) > 0.01f ? glm::normalize(away) : Vector3{0, 0, -1}) * kPileStand;
+      if (!AtGoal(at, stand)) return;
+      // Stand while the pile gives; when it stops with fuel left, the tank is full.
+      if (pile->amount != lastFuel_) {
+        lastFuel_ = pile->amount;
+        stalled_ = 0;
+      } else if ((stalled_ += dt_) > kStallSeconds) {
+        tankFull_ = pile->amount > 0 && tank > 0;
+        goal_ = Goal::none;
+      }
+      return;
+    }
+    case Goal::point: {
+      if (!AtGoal(at, goalTransform_->position())) return;
+      if (tank != lastFuel_) {
+        lastFuel_ = tank;
+        stalled_ = 0;
+      } else if ((stalled_ += dt_) > kStallSeconds) {
+        tankFull_ = false;
+        goal_ = Goal::none;
+      }
+      return;
+    }
+  }
+}
+
+bool Bot::AtGoal(const Vector3& from, const Vector3& to) {
+  // Once standing, a push (a hit, a crowd) must be large before walking again.
+  float off = glm::distance(Flat(from), Flat(to));
+  if (lastFuel_ < 0 ? off >= kArriveRadius : off > kStandSlack) {
+    lastFuel_ = -1;
+    WalkTo(from, to);
+    return false;
+  }
+  ReleaseStick();
+  return true;
+}
+
+bool Bot::WalkTo(const Vector3& from, const Vector3& to) {
+  Vector3 d = Flat(to - from);
+  float dist = glm::length(d);
+  if (dist < kArriveRadius) {
+    stuck_ = 0;
+    lastPos_ = from;
+    return false;
+  }
+  Vector3 dir = d / dist;
+  if (detour_ > 0) {
+    detour_ -= dt_;
+    dir = detourDir_;
+  } else {
+    dir = FreeDirection(from, dir);
+  }
+  // Walls, corners, a crowd: no progress for a while turns the walk aside.
+  if ((stuck_ += dt_) >= kStuckCheck) {
+    if (glm::distance(Flat(from), Flat(lastPos_)) < kStuckProgress) {
+      detour_ = kDetourSeconds;
+      detourDir_ = Turn(dir, rng_() % 2 ? 90.f : -90.f);
+    }
+    stuck_ = 0;
+    lastPos_ = from;
+  }
+  const float travel = Screen::width / 8.f;  // the joystick's full knob travel
+  const float m = std::clamp(dist / 1.5f, 0.45f, 1.f);
+  Stick(Vector2{dir.x, dir.z} * (m * travel));
+  return true;
+}
+
+Vector3 Bot::FreeDirection(const Vector3& from, Vector3 dir) {
+  static constexpr float kAngles[] = {0, 35, -35, 70, -70, 105, -105, 140, -140};
+  for (float a : kAngles) {
+    Vector3 d = Turn(dir, a);
+    Vector3 origin = from + Vector3{0, kProbeHeight, 0} + d * 0.4f;
+    RaycastHit hit;
+    if (!Physics::Raycast(origin, d, hit, kProbeDistance) || Passable(hit.collider.Get())) return d;
+  }
+  return dir;
+}
+
+// --- fingers ----------------------------------------------------------------------
+
+Vector2 Bot::StickAnchor() const {
+  auto& ui = engine_.GetSystem<UiSystem>();
+  const float w = float(Screen::width), h = float(Screen::height);
+  const Vector2 candidates[] = {{w * 0.5f, h * 0.3f}, {w * 0.5f, h * 0.45f}, {w * 0.3f, h * 0.35f}, {w * 0.7f, h * 0.35f}};
+  for (auto& c : candidates)
+    if (!ui.IsPointerOverUI(c)) return c;
+  return candidates[0];
+}
+
+void Bot::Stick(const Vector2& offset) {
+  if (!stickDown_) {
+    anchor_ = StickAnchor();
+    input_->Enqueue({InputEvent::Type::FingerDown, KeyCode::None, 0, anchor_});
+    stickDown_ = true;
+  }
+  input_->Enqueue({InputEvent::Type::FingerMove, KeyCode::None, 0, anchor_ + offset});
+}
+
+void Bot::ReleaseStick() {
+  if (!stickDown_) return;
+  input_->Enqueue({InputEvent::Type::FingerUp, KeyCode::None, 0, anchor_});
+  stickDown_ = false;
+}
+
+void Bot::Tap(const Vector2& at) {
+  input_->Enqueue({InputEvent::Type::FingerDown, KeyCode::None, 0, at});
+  tapUpAt_ = at;
+}
