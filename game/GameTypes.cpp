@@ -28,6 +28,7 @@
 #include "progress/GameMaster.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/AudioManager.h"
 #include "services/VibrationManager.h"
 #include "ui/ArmoryPanel.h"
 #include "ui/ComboTextScript.h"
@@ -39,15 +40,20 @@
 #include "ui/NotifpanelScript.h"
 #include "ui/PowerUpObject.h"
 #include "ui/PowerUpPanel.h"
+#include "ui/RVObjectClass.h"
+#include "ui/StationPoints.h"
 #include "ui/WindowManager.h"
+#include "ui/UnlockOnLevel.h"
 #include "ui/WindowQuestPointer.h"
 #include "world/CarLevelScript.h"
 #include "world/CarScript.h"
 #include "world/CarUIScript.h"
+#include "world/ChestScript.h"
 #include "world/Collectible.h"
 #include "world/EnemyScript.h"
 #include "world/FuelPileScript.h"
 #include "world/FuelPoint.h"
+#include "world/HelperScript.h"
 #include "world/PowerUpObjectCar.h"
 #include "world/RoadPartScript.h"
 #include "world/SpiderEnemy.h"
@@ -76,6 +82,8 @@ void RegisterGameTypes() {
   RegisterSpiderEnemyTypes();
   RegisterProjectileTypes();
   RegisterCollectibleTypes();
+  RegisterChestTypes();
+  RegisterHelperTypes();
   RegisterFuelPileTypes();
   RegisterFuelPointTypes();
   RegisterParticleManagerTypes();
@@ -96,14 +104,18 @@ void RegisterGameTypes() {
   RegisterAdvertisementTypes();
   RegisterAnalyticsTypes();
   RegisterVibrationTypes();
+  RegisterAudioManagerTypes();
   RegisterGunHolderButtonTypes();
   RegisterGunUpgradePanelTypes();
   RegisterHealthUpgradePanelTypes();
   RegisterArmoryPanelTypes();
   RegisterPowerUpObjectTypes();
   RegisterPowerUpPanelTypes();
+  RegisterRewardStationTypes();
+  RegisterStationPointTypes();
   RegisterLevelCompletePanelTypes();
   RegisterWindowQuestPointerTypes();
+  RegisterUnlockOnLevelTypes();
   RegisterInGameScriptTypes();
   RegisterNotifpanelScriptTypes();
   RegisterComboTextScriptTypes();

@@ -18,6 +18,20 @@ void GunHolderButton::SetBtn(std::shared_ptr<Sprite> _img) {
   const auto& guns = GameMaster::inHandGuns;
   const bool selected = guns && holderNum >= 0 && holderNum < static_cast<int>(guns->size()) &&
                         GameMaster::currentGunNumber == (*guns)[holderNum];
+  Select(selected);
+}
+
+void GunHolderButton::SetBtnWithPlus(std::shared_ptr<Sprite> _img, bool _isSelected) {
+  const bool empty = !_img;
+  if (GameObject* p = plus.Get()) p->SetActive(empty);
+  if (Image* img = pic.Get()) {
+    img->gameObject()->SetActive(!empty);
+    if (!empty) img->sprite(std::move(_img));
+  }
+  Select(_isSelected);
+}
+
+void GunHolderButton::Select(bool selected) {
   if (GameObject* border = selectBorder.Get()) border->SetActive(selected);
   if (Transform* t = holderTrans.Get()) {
     Tweens::Kill(t);

@@ -21,10 +21,15 @@ class GunHolderButton : public mf::Behaviour {
   mf::Ref<mf::GameObject> plus;
   // The in-game slot display: picture, selection frame and rise.
   void SetBtn(std::shared_ptr<mf::Sprite> _img);
+  // The armory's slot display: no picture shows the plus sign.
+  void SetBtnWithPlus(std::shared_ptr<mf::Sprite> _img, bool _isSelected);
   // Bound to the in-game button: equips this holder's gun. OnTap is the same
   // call under the name the content may use.
   void OnClick();
   void OnTap() { OnClick(); }
+
+ private:
+  void Select(bool selected);
 };
 
 void RegisterGunHolderButtonTypes();

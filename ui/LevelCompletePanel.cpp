@@ -12,6 +12,7 @@
 #include "progress/AbbrevationUtility.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
+#include "services/AdvertisementManager.h"
 
 using namespace mf;
 
@@ -30,7 +31,9 @@ void LevelCompletePanel::ShowEarnings() {
 }
 
 void LevelCompletePanel::WatchAd() {
-  Log::Info("LevelCompletePanel: rewarded adverts come later; the triple earnings are not offered yet");
+  if (paid_) return;
+  if (AdvertisementManager::_Instance) AdvertisementManager::_Instance->ShowReward("completex3");
+  else Log::Warning("LevelCompletePanel: no AdvertisementManager; the triple earnings are not offered");
 }
 
 void LevelCompletePanel::GetDouble() {

@@ -21,6 +21,7 @@
 #include "player/PlayerController.h"
 #include "progress/GameMaster.h"
 #include "services/VibrationManager.h"
+#include "services/AudioManager.h"
 #include "world/WorldLinks.h"
 
 using namespace mf;
@@ -181,6 +182,7 @@ void EnemyScript::ThrowArmor(GameObject* _piece) {
 bool EnemyScript::GetHit(int _amount, const Vector3& _dir) {
   tmpGetHitTimer = 1;
   if (bloodParticle) bloodParticle->Play(true);
+  AudioManager::Play("zombie_hit");
 
   Tweens::Kill(this);
   hitTimer = 1;
@@ -234,6 +236,7 @@ void EnemyScript::OnDead(const Vector3& _dir) {
 
   if (LevelScript* level = CurrentLevel()) level->GenerateCollectibles(transform()->position(), maxCollectibe);
   Vibrate(TapticModel::success);
+  AudioManager::Play("zombie_die");
 
   if (rigids.empty()) {
     if (anim) anim->Play("death");
@@ -283,6 +286,7 @@ void EnemyScript::HitByCar(const Vector3& _dir, float _speed) {
   if (agent) agent->enabled(false);
   Ragdolled(_dir, true, _speed);
   Vibrate(TapticModel::heavy);
+  AudioManager::Play("car_ram");
 }
 
 void EnemyScript::CallEnemyToPos(const Vector3& _pos) {

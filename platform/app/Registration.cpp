@@ -6,6 +6,7 @@
 #include "platform/nav/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/services/LocalAdvertProvider.h"
 #include "platform/ui/UiTypes.h"
 
 namespace mf {
@@ -21,6 +22,7 @@ void RegisterPlatformTypes() {
   RegisterRenderTypes();
   RegisterUiTypes();
   RegisterAudioTypes();
+  RegisterAdvertProviderTypes();
 }
 
 }  // namespace mf

@@ -371,6 +371,7 @@ TEST_F(HamletTest, IncompleteVillageSaysWhatIsMissingAndStaysPlayable) {
        "no fuel piles"},
       {"no fuel point", nullptr, "no fuel point"},
       {"field too small", nullptr, "no room more than 5 m from the player"},
+      {"stray opened crate", nullptr, "opened crate 99 is not in this level"},
   };
   Step(1, 0.02f);  // the level controller's own first spawn
   for (auto& c : cases) {
@@ -390,6 +391,8 @@ TEST_F(HamletTest, IncompleteVillageSaysWhatIsMissingAndStaysPlayable) {
     LogCapture log;
     fs::remove(dir / "Marrowfell.dat");
     GameMaster::level = 3;
+    GameMaster::openPos = std::make_shared<std::vector<std::int32_t>>();
+    if (std::string(c.name) == "stray opened crate") GameMaster::openPos->push_back(99);
     lc->ShowCurrentLevel();
     Step(20);  // 5 s
     ASSERT_NE(lc->currentLevel.Get(), nullptr);

@@ -1,0 +1,111 @@
+# The stations through the game's own input, from a level-3 save with 5000
+# money: walk into the gun station and buy an upgrade, walk on into the
+# armory, pick slot 2, equip the second gun, drag the joystick while the
+# armory is open (the player stays put), close it and tap the in-game button
+# of slot 1. The record follows every step.
+# Run as: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -P stations.cmake
+cmake_policy(SET CMP0057 NEW)
+
+set(game "${BUILD_DIR}/marrowfell")
+set(tool "${BUILD_DIR}/marrowfell-save")
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/data")
+
+file(WRITE "${WORK_DIR}/record.json" [=[{
+  "money": 5000, "level": 3, "score": 0, "currentFuelAmount": 0, "currentKill": 0,
+  "inHandGuns": [0, -1, -1], "currentGunNumber": 0, "backPackFuelAmount": 0,
+  "healthLevel": 1, "capLevel": 1, "minigunCount": 0, "gunUpgrades": {}, "openPos": [], "fuelPilePos": {},
+  "caveDone": false, "vibration": true, "sfx": true,
+  "lastSaveDate": "2026-12-20T10:11:12.0000000", "lastSaveDateKind": "Local"
+}]=])
+foreach(name Marrowfell.dat MarrowfellBackup.dat)
+  execute_process(COMMAND "${tool}" write "${WORK_DIR}/record.json" "${WORK_DIR}/data/${name}"
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot write ${name} (${rc}): ${err}")
+  endif()
+endforeach()
+
+# A joystick drag: down, two moves, up (pixels of the default 540 x 960).
+function(drag t0 t1 x y dx dy out)
+  math(EXPR x1 "${x} + ${dx} * 2 / 5")
+  math(EXPR y1 "${y} + ${dy} * 2 / 5")
+  math(EXPR x2 "${x} + ${dx}")
+  math(EXPR y2 "${y} + ${dy}")
+  math(EXPR ta "${t0}0 + 1")
+  math(EXPR tb "${t0}0 + 2")
+  set(${out} "${${out}}
+{\"t\": ${t0}, \"type\": \"finger_down\", \"finger\": 0, \"x\": ${x}, \"y\": ${y}},
+{\"t\": ${ta}e-1, \"type\": \"finger_move\", \"finger\": 0, \"x\": ${x1}, \"y\": ${y1}},
+{\"t\": ${tb}e-1, \"type\": \"finger_move\", \"finger\": 0, \"x\": ${x2}, \"y\": ${y2}},
+{\"t\": ${t1}, \"type\": \"finger_up\", \"finger\": 0, \"x\": ${x2}, \"y\": ${y2}}," PARENT_SCOPE)
+endfunction()
+
+set(events "")
+# Once the village's opening camera tour has given the controls back (9 s),
+# from its start (0, 0, 0) down-left to the gun station at (-4, 0, -4).
+drag(9 9.9 270 300 -50 -50 events)
+string(APPEND events "\n{\"t\": 11, \"type\": \"tap\", \"target\": \"Game/Canvas/GunUpgradePanel/Bar0/Buy\"},")
+# On to the armory at (-6.75, 0, -10.75), the finger above the gun panel.
+drag(12 13.1 270 650 -26 -64 events)
+string(APPEND events "
+{\"t\": 15, \"type\": \"tap\", \"target\": \"Game/Canvas/ArmoryPanel/Slots/Slot1\"},
+{\"t\": 15.5, \"type\": \"tap\", \"target\": \"Game/Canvas/ArmoryPanel/Guns/Gun1/Unlocked/Equip\"},")
+drag(16 16.6 270 800 60 0 events)
+string(APPEND events "
+{\"t\": 17, \"type\": \"tap\", \"target\": \"Game/Canvas/ArmoryPanel/Close\"},
+{\"t\": 18.5, \"type\": \"tap\", \"target\": \"Game/Canvas/InGame/Holders/Holder0\"}")
+file(WRITE "${WORK_DIR}/timeline.json" "[${events}\n]\n")
+
+# 22 s: the village writes the record every 3 s.
+execute_process(
+  COMMAND "${game}" --headless --frames 1320 --fixed-dt 0.0166667 --seed 1
+          --data-dir "${WORK_DIR}/data" --input "${WORK_DIR}/timeline.json"
+          --dump-ui "${WORK_DIR}/ui.json" --dump-world "${WORK_DIR}/world.json"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the game failed (${rc}):\n${out}\n${err}")
+endif()
+
+execute_process(COMMAND "${tool}" dump "${WORK_DIR}/data/Marrowfell.dat"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE record ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the progress file can't be read (${rc}): ${err}")
+endif()
+string(JSON money GET "${record}" money)
+string(JSON power GET "${record}" gunUpgrades 0 power)
+string(JSON hand GET "${record}" inHandGuns)
+string(JSON current GET "${record}" currentGunNumber)
+string(REGEX REPLACE "[ \n]" "" hand "${hand}")
+# The rifle's first upgrade: base money 100 + 100 per level, at level 1. The
+# character shoots by itself on the way and may pick up a few coins (8 to 18
+# each at level 3), never the 200 the upgrade cost.
+if(money LESS 4800 OR NOT money LESS 5000 OR NOT power EQUAL 2)
+  message(FATAL_ERROR "after the gun upgrade: money ${money} (expected 4800 plus a few coins), power ${power} (expected 2)\n${out}")
+endif()
+if(NOT hand STREQUAL "[0,1,-1]" OR NOT current EQUAL 0)
+  message(FATAL_ERROR "after the armory: inHandGuns ${hand} (expected [0,1,-1]), currentGunNumber ${current} (expected 0 after the in-game button of slot 1)")
+endif()
+
+# The drag while the armory was open moved nobody: the player is still on
+# the armory's spot.
+file(READ "${WORK_DIR}/world.json" world)
+string(JSON count LENGTH "${world}")
+math(EXPR last "${count} - 1")
+set(at "")
+foreach(i RANGE ${last})
+  string(JSON path GET "${world}" ${i} path)
+  if(path MATCHES "/Player$")
+    string(JSON x GET "${world}" ${i} position 0)
+    string(JSON z GET "${world}" ${i} position 2)
+    set(at "${x};${z}")
+  endif()
+endforeach()
+if(NOT at STREQUAL "-6.75;-10.75")
+  message(FATAL_ERROR "the player is at ${at}, expected the armory's spot -6.75;-10.75")
+endif()
+
+file(READ "${WORK_DIR}/ui.json" ui)
+if(ui MATCHES "Game/Canvas/ArmoryPanel\"")
+  message(FATAL_ERROR "the armory panel is still open after its close button")
+endif()
