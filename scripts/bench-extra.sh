@@ -10,6 +10,7 @@ BUILD=${1:-build}
 OUT="$BUILD/bench"
 GAME="$BUILD/marrowfell"
 DT=0.0166667
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 mkdir -p "$OUT"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -17,6 +17,8 @@ GAME="$BUILD/marrowfell"
 OUT="$BUILD/soak"
 DT=0.0166667
 FRAMES=$((MINUTES * 3600))
+# Headless: no sound card is needed, and the sound library's own complaints stay out of the log.
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 
 rm -rf "$OUT"
 mkdir -p "$OUT/data"
