@@ -339,8 +339,9 @@ void AudioSystem::OnComponentDestroyed(Component& c) {
 
 void AudioSystem::BeginFrame() {
   if (HasContext()) Dev().KeepUp(Time::unscaledDeltaTime);
-  std::vector<AudioSource*> list = sources_;
-  for (AudioSource* s : list) s->Advance(Time::unscaledDeltaTime);
+  // A copy (a source may stop others), kept between frames: no allocation.
+  advanceScratch_.assign(sources_.begin(), sources_.end());
+  for (AudioSource* s : advanceScratch_) s->Advance(Time::unscaledDeltaTime);
 }
 
 void RegisterAudioTypes() {

@@ -39,13 +39,19 @@ void UiSystem::RemoveButton(Button* b) { buttons_.erase(std::remove(buttons_.beg
 
 std::vector<Canvas*> UiSystem::CanvasesInOrder() const {
   std::vector<Canvas*> out;
+  SortCanvases(out);
+  return out;
+}
+
+void UiSystem::SortCanvases(std::vector<Canvas*>& out) const {
+  out.clear();
   for (Canvas* c : canvases_)
     if (c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+  // Creation sequences are unique: a plain sort is stable here, without a buffer.
+  std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
     return a->gameObject()->CreationSequence() < b->gameObject()->CreationSequence();
   });
-  return out;
 }
 
 namespace {
@@ -66,7 +72,8 @@ void Walk(GameObject* go, const Affine2& m, const Rect& r, std::vector<UiSystem:
 
 void UiSystem::CollectGraphics(std::vector<DrawnGraphic>& out) const {
   out.clear();
-  for (Canvas* c : CanvasesInOrder()) {
+  SortCanvases(canvasScratch_);
+  for (Canvas* c : canvasScratch_) {
     if (!c->isActiveAndEnabled()) continue;
     Walk(c->gameObject(), c->RootToScreen(), c->rootRect(), out);
   }

@@ -85,6 +85,9 @@ class UiSystem : public EngineSystem {
   std::vector<std::pair<int, std::function<void(Button&)>>> clickHooks_;
   int nextHook_ = 1;
   mutable std::vector<DrawnGraphic> scratch_;
+  // Fills `out` with CanvasesInOrder() without allocating once it has grown.
+  void SortCanvases(std::vector<Canvas*>& out) const;
+  mutable std::vector<Canvas*> canvasScratch_;
 };
 
 // Facade for game code on the current engine.
