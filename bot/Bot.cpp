@@ -17,7 +17,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiSystem.h"
+#include "player/JumpOff.h"
 #include "player/PlayerController.h"
+#include "player/RopeJumpScript.h"
 #include "player/PlayerTouchMovement.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
@@ -39,6 +41,7 @@ constexpr float kPickUpBudget = 2;      // seconds spent on one pick-up before g
 constexpr float kStuckCheck = 1.5f;     // seconds between progress checks
 constexpr float kStuckProgress = 0.75f; // metres wanted per check
 constexpr float kDetourSeconds = 0.8f;
+constexpr float kCrossingGain = 2;      // metres a crossing must save at least
 constexpr int kTapPause = 20;           // frames to let a tapped panel react
 
 Vector3 Flat(Vector3 v) {
@@ -202,6 +205,12 @@ void Bot::WatchLevel() {
   // Two frames in, the level and its piles have started and read the record.
   if (++levelFrames_ != 3) return;
   levelNumber_ = GameMaster::level;
+  crossings_.clear();
+  taking_ = nullptr;
+  for (auto* r : level->gameObject()->GetComponentsInChildren<RopeJumpScript>())
+    if (r->endFloorPos) crossings_.push_back({r->transform(), r->endFloorPos, "rope"});
+  for (auto* j : level->gameObject()->GetComponentsInChildren<JumpOff>())
+    if (j->endPos) crossings_.push_back({j->transform(), j->endPos, "jump-off"});
   std::string piles;
   if (auto* v = dynamic_cast<LevelSmallVillage*>(level))
     for (auto& p : v->fuelPiles)
@@ -217,7 +226,12 @@ void Bot::PlayVillage() {
   auto* village = static_cast<LevelSmallVillage*>(lc->currentLevel.Get());
   PlayerController* player = lc->currentPlayer.Get();
   if (!player || (GameController::_instance && !GameController::_instance->playerCanMove)) {
-    ReleaseStick();  // a tour, a death, a level change: a finger down now would be ignored
+    ReleaseStick();  // a tour, a death, a crossing, a level change: a finger down now would be ignored
+    if (taking_ && taking_->start && player &&
+        glm::distance(Flat(player->transform()->position()), Flat(taking_->start->position())) < 2)
+      Log::InfoF("bot: level ", levelNumber_, ": over the ", taking_->kind, " at ", int(taking_->start->position().x),
+                 ", ", int(taking_->start->position().z));
+    taking_ = nullptr;
     return;
   }
   // The joystick refused the finger (it came down over the interface): try again.
@@ -448,13 +462,18 @@ bool Bot::AtGoal(const Vector3& from, const Vector3& to) {
   return true;
 }
 
-bool Bot::WalkTo(const Vector3& from, const Vector3& to) {
-  Vector3 d = Flat(to - from);
+bool Bot::WalkTo(const Vector3& from, const Vector3& goal) {
+  Vector3 d = Flat(goal - from);
   float dist = glm::length(d);
   if (dist < kArriveRadius) {
     stuck_ = 0;
     lastPos_ = from;
     return false;
+  }
+  const Vector3 to = Shortcut(from, goal);
+  if (to != goal) {
+    d = Flat(to - from);
+    dist = std::max(glm::length(d), 0.01f);
   }
   Vector3 dir = d / dist;
   if (detour_ > 0) {
@@ -476,6 +495,40 @@ bool Bot::WalkTo(const Vector3& from, const Vector3& to) {
   const float m = std::clamp(dist / 1.5f, 0.45f, 1.f);
   Stick(Vector2{dir.x, dir.z} * (m * travel));
   return true;
+}
+
+Vector3 Bot::Shortcut(const Vector3& from, const Vector3& to) {
+  const Crossing* best = nullptr;
+  const float straight = glm::distance(Flat(from), Flat(to));
+  Vector3 dir = Flat(to - from) / std::max(straight, 0.01f);
+  RaycastHit hit;
+  auto onTheWay = [&](const Crossing& c, float& way) {
+    if (!c.start || !c.landing || !c.start->gameObject()->activeInHierarchy()) return false;
+    const float toStart = glm::distance(Flat(from), Flat(c.start->position()));
+    const float fromLanding = glm::distance(Flat(c.landing->position()), Flat(to));
+    way = toStart + fromLanding;
+    // It must also carry one toward the goal, not back across.
+    return toStart < straight && fromLanding < straight - kCrossingGain &&
+           fromLanding < glm::distance(Flat(c.start->position()), Flat(to)) - kCrossingGain;
+  };
+  float way = 0;
+  // Once chosen, it is kept while it still lies on the way: the ray flickers along an edge.
+  if (taking_ && onTheWay(*taking_, way)) return taking_->start->position();
+  const bool blocked = Physics::Raycast(from + Vector3{0, kProbeHeight, 0} + dir * 0.4f, dir, hit, straight) &&
+                       !Passable(hit.collider.Get());
+  if (blocked) {
+    // Not a long way round either: at most half as far again as the straight way.
+    float bestWay = straight * 1.5f;
+    for (auto& c : crossings_) {
+      if (!onTheWay(c, way)) continue;
+      if (way < bestWay) {
+        bestWay = way;
+        best = &c;
+      }
+    }
+  }
+  taking_ = best;
+  return best ? best->start->position() : to;
 }
 
 void Bot::ResetWalk() {

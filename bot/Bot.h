@@ -14,6 +14,9 @@
 // cave after its first delivery: it walks at the cave's zombies (the
 // character shoots by itself) and out through the exit once it opens.
 //
+// Where a wall, a hedge or a stream stands in the straight way, a rope or a
+// jump-off that starts nearer than the goal and lands nearer to it is taken.
+//
 // On the car level it holds one finger and drags it so that the car's
 // lateral target follows the nearest living zombie on the road ahead; it
 // lifts the finger when the driving time is out.
@@ -75,6 +78,8 @@ class Bot : public mf::EngineSystem {
   // Drags the stick toward `to` (world), slower when near. False when arrived.
   bool WalkTo(const mf::Vector3& from, const mf::Vector3& to);
   mf::Vector3 FreeDirection(const mf::Vector3& from, mf::Vector3 dir);
+  // The start of a crossing worth taking on the way to `to`, else `to`.
+  mf::Vector3 Shortcut(const mf::Vector3& from, const mf::Vector3& to);
   void Stick(const mf::Vector2& offset);
   void ReleaseStick();
   void Tap(const mf::Vector2& at);
@@ -120,4 +125,12 @@ class Bot : public mf::EngineSystem {
   int bestCombo_ = 0;
   bool carLogged_ = false;
   bool inCave_ = false;
+
+  // The level's ropes and jump-offs: the volume and where it sets one down.
+  struct Crossing {
+    mf::Ref<mf::Transform> start, landing;
+    const char* kind;
+  };
+  std::vector<Crossing> crossings_;
+  const Crossing* taking_ = nullptr;
 };
