@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: run test bench deps build build-asan clean
+.PHONY: run test bench soak deps build build-asan clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -17,8 +17,15 @@ run: build
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)
 
+# The benchmarks, then memory, size and the frame-time graph (build/bench/).
 bench: build
 	./build/marrowfell-bench
+	@bash scripts/bench-extra.sh build
+
+# An hour of game time played by the bot, memory sampled (build/soak/); not part of `make test`.
+SOAK_MINUTES ?= 60
+soak: build
+	@bash scripts/soak.sh $(SOAK_MINUTES) build
 
 build-asan: deps
 	@cmake --preset asan >/dev/null

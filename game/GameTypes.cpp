@@ -28,6 +28,7 @@
 #include "progress/GameMaster.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/AudioManager.h"
 #include "services/VibrationManager.h"
 #include "ui/ArmoryPanel.h"
 #include "ui/ComboTextScript.h"
@@ -42,6 +43,7 @@
 #include "ui/RVObjectClass.h"
 #include "ui/StationPoints.h"
 #include "ui/WindowManager.h"
+#include "ui/UnlockOnLevel.h"
 #include "ui/WindowQuestPointer.h"
 #include "world/CarLevelScript.h"
 #include "world/CarScript.h"
@@ -102,6 +104,7 @@ void RegisterGameTypes() {
   RegisterAdvertisementTypes();
   RegisterAnalyticsTypes();
   RegisterVibrationTypes();
+  RegisterAudioManagerTypes();
   RegisterGunHolderButtonTypes();
   RegisterGunUpgradePanelTypes();
   RegisterHealthUpgradePanelTypes();
@@ -112,6 +115,7 @@ void RegisterGameTypes() {
   RegisterStationPointTypes();
   RegisterLevelCompletePanelTypes();
   RegisterWindowQuestPointerTypes();
+  RegisterUnlockOnLevelTypes();
   RegisterInGameScriptTypes();
   RegisterNotifpanelScriptTypes();
   RegisterComboTextScriptTypes();

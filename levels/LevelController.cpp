@@ -24,6 +24,7 @@
 #include "progress/GameMaster.h"
 #include "services/AdvertisementManager.h"
 #include "services/AnalyticsManager.h"
+#include "services/AudioManager.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowQuestPointer.h"
 
@@ -106,6 +107,7 @@ void LevelController::CompleteRecord() {
     WindowManager::_instance->pointerQuest->ClearAll();
   if (currentPlayer) currentPlayer->fuelCollectAmount = 0;
   SetPlayerCanMove(false);
+  AudioManager::Play("level_complete");
 }
 
 void LevelController::LevelComplete() {

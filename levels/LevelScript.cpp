@@ -21,6 +21,7 @@
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
 #include "ui/WindowManager.h"
+#include "world/ChestScript.h"
 #include "world/Collectible.h"
 #include "world/EnemyScript.h"
 #include "world/FuelPileScript.h"
@@ -105,6 +106,15 @@ void LevelSmallVillage::StartStep() {
   if (fuelPiles.empty()) Log::WarningF("LevelSmallVillage '", gameObject()->name, "': no fuel piles");
   if (gameObject()->GetComponentsInChildren<FuelPoint>(true).empty())
     Log::WarningF("LevelSmallVillage '", gameObject()->name, "': no fuel point; the level cannot be completed");
+  // An opened-crate number with no crate here is kept (it may be another
+  // layout's) but named, so a hand-edited or foreign record is noticed.
+  if (GameMaster::openPos) {
+    auto crates = gameObject()->GetComponentsInChildren<TimedOpening>(true);
+    for (int number : *GameMaster::openPos) {
+      bool found = std::any_of(crates.begin(), crates.end(), [&](TimedOpening* c) { return c->crateNumber == number; });
+      if (!found) Log::WarningF("LevelSmallVillage '", gameObject()->name, "': opened crate ", number, " is not in this level");
+    }
+  }
   StartTour();
 }
 

@@ -13,6 +13,7 @@
 #include "player/ParticleManager.h"
 #include "player/PlayerController.h"
 #include "progress/GameMaster.h"
+#include "services/AudioManager.h"
 #include "services/VibrationManager.h"
 #include "world/EnemyScript.h"
 
@@ -79,6 +80,7 @@ int GunScript::Shoot(const Vector3& endPos) {
     impact->Play(true);
   }
   if (VibrationManager::_instance) VibrationManager::_instance->Vibrate(haptic);
+  AudioManager::Play("shot", model);
   return GetWeight();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/Saturate.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
@@ -43,7 +44,7 @@ void TowerScript::Update() {
     tmpTimer = 0;
     if (ParticleSystem* p = shootParticle.Get()) p->Play(true);
     // A zombie the tower killed stays its target until it leaves or goes.
-    if (target->GetHit(GameMaster::level * kDamagePerLevel, Vector3(0)))
+    if (target->GetHit(SaturatingMul(GameMaster::level, kDamagePerLevel), Vector3(0)))
       std::erase(enemies, Ref<EnemyScript>(target));
     if (Animator* a = anim.Get()) a->Play("shoot", 0, -1);
   }

@@ -5,6 +5,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "player/PlayerController.h"
+#include "services/AudioManager.h"
 #include "world/EnemyScript.h"
 
 using namespace mf;
@@ -25,6 +26,7 @@ void ZombieDetector::OnTriggerEnter(Collider& other) {
     pc->AddEnemy(zombie);
   }
   zombie->player = player;  // the zombie starts chasing
+  AudioManager::Play("zombie_groan");
 }
 
 void ZombieDetector::OnTriggerExit(Collider& other) {

@@ -2,6 +2,7 @@
 // Turns a haptic pattern name into a vibration, honouring the player's setting.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "game/Enums.h"
 #include "game/Singleton.h"
@@ -12,6 +13,9 @@ class VibrationManager : public Singleton<VibrationManager> {
   static inline VibrationManager* _instance = nullptr;
 
   void Vibrate(TapticModel model);
+  // By the pattern's content name ("medium"), for buttons; an unknown name
+  // is logged once and does nothing.
+  void VibrateNamed(std::string name);
 
  private:
   // Reused for every two-segment pattern.

@@ -13,6 +13,7 @@
 #include "platform/ui/Graphic.h"
 #include "player/PlayerController.h"
 #include "progress/GameMaster.h"
+#include "services/AudioManager.h"
 #include "ui/WindowManager.h"
 #include "world/CarScript.h"
 #include "world/CarUIScript.h"
@@ -82,6 +83,7 @@ void CarLevelScript::Update() {
     car->posToGo.z += (-10 - car->posToGo.z) * math::Clamp01(dt);
     car->posToGo.x += (6 - car->posToGo.x) * math::Clamp01(0.5f * dt);
     car->moveAmount = 10;
+    if (car->maxSpeed <= 0) AudioManager::Stop("engine_loop");
   }
   if (std::floor(car->transform()->localPosition().z / RoadPartScript::kLength) >= float(currentIndex - 3))
     CreateNextPrefab(true);

@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
+#include "services/AudioManager.h"
 #include "ui/ComboTextScript.h"
 #include "ui/WindowManager.h"
 #include "world/CarLevelScript.h"
@@ -46,7 +47,10 @@ void CarScript::OnEnable() {
     if (f.id == finger_) finger_ = 0;
   });
   finger_ = 0;
+  if (maxSpeed > 0) AudioManager::Play("engine_loop");
 }
+
+void CarScript::OnDisable() { AudioManager::Stop("engine_loop"); }
 
 void CarScript::Start() {
   posToGo = {0, 0, 0};

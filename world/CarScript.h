@@ -55,6 +55,7 @@ class CarScript : public mf::Behaviour {
   static constexpr int kGrinderCombo = 10;
 
   void OnEnable() override;
+  void OnDisable() override;
   void Start() override;
   void Update() override;
   void OnTriggerEnter(mf::Collider& other) override;

@@ -14,6 +14,7 @@
 #include "progress/AbbrevationUtility.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
+#include "services/AudioManager.h"
 #include "world/WorldLinks.h"
 
 using namespace mf;
@@ -83,6 +84,7 @@ void CollectibleDetector::OnTriggerEnter(Collider& other) {
 
 void GrantCollectible(LevelScript& _level, Collectible& _col) {
   const Vector3 at = _col.transform()->position();
+  AudioManager::Play("pickup", _col.model);
   if (_col.model == CollectiblesEnum::fuel) {
     int n = Random::Range(1, 11);
     if (PlayerController* p = CurrentPlayer()) p->AddFuel(n);

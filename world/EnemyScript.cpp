@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/Saturate.h"
 #include "levels/LevelScript.h"
 #include "platform/anim/Animation.h"
 #include "platform/core/Engine.h"
@@ -21,6 +22,7 @@
 #include "player/PlayerController.h"
 #include "progress/GameMaster.h"
 #include "services/VibrationManager.h"
+#include "services/AudioManager.h"
 #include "world/WorldLinks.h"
 
 using namespace mf;
@@ -57,7 +59,7 @@ void EnemyScript::OnEnable() {
     for (int i = 0; i < int(armors.size()) && i <= x; ++i)
       if (Random::value() > 0.4f && armors[size_t(i)]) armors[size_t(i)]->SetActive(true);
   }
-  maxHealth = GameMaster::level == 1 ? maxHealth / 2 : maxHealth + 12 * GameMaster::level;
+  maxHealth = GameMaster::level == 1 ? maxHealth / 2 : SaturatingAdd(maxHealth, SaturatingMul(12, GameMaster::level));
   health = maxHealth;
   HealthSet(0);
   for (auto& rb : rigids)
@@ -154,7 +156,7 @@ void EnemyScript::EnemyAct() {
       char state[16];
       std::snprintf(state, sizeof state, "attack_%02d", Random::Range(0, 2));
       if (anim) anim->Play(state);
-      if (auto* pc = player->GetComponent<PlayerController>()) pc->GetHit(hitPower + GameMaster::level);
+      if (auto* pc = player->GetComponent<PlayerController>()) pc->GetHit(SaturatingAdd(hitPower, GameMaster::level));
     }
   } else {
     // The first blow lands in the first frame within reach.
@@ -181,6 +183,7 @@ void EnemyScript::ThrowArmor(GameObject* _piece) {
 bool EnemyScript::GetHit(int _amount, const Vector3& _dir) {
   tmpGetHitTimer = 1;
   if (bloodParticle) bloodParticle->Play(true);
+  AudioManager::Play("zombie_hit");
 
   Tweens::Kill(this);
   hitTimer = 1;
@@ -234,6 +237,7 @@ void EnemyScript::OnDead(const Vector3& _dir) {
 
   if (LevelScript* level = CurrentLevel()) level->GenerateCollectibles(transform()->position(), maxCollectibe);
   Vibrate(TapticModel::success);
+  AudioManager::Play("zombie_die");
 
   if (rigids.empty()) {
     if (anim) anim->Play("death");
@@ -283,6 +287,7 @@ void EnemyScript::HitByCar(const Vector3& _dir, float _speed) {
   if (agent) agent->enabled(false);
   Ragdolled(_dir, true, _speed);
   Vibrate(TapticModel::heavy);
+  AudioManager::Play("car_ram");
 }
 
 void EnemyScript::CallEnemyToPos(const Vector3& _pos) {

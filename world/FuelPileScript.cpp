@@ -19,6 +19,9 @@
 #include "player/PlayerController.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
+#include "services/AudioManager.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowQuestPointer.h"
 #include "world/EnemyScript.h"
 #include "world/WorldLinks.h"
 
@@ -53,6 +56,8 @@ void FuelPileScript::Start() {
   }
   if (amount > 0)
     for (int i = 0; i < zombieCount; ++i) GenerateZombie();
+  if (WindowManager::_instance && WindowManager::_instance->pointerQuest)
+    WindowManager::_instance->pointerQuest->AddTartget(transform());
   CheckFeul();
 }
 
@@ -72,6 +77,8 @@ void FuelPileScript::CheckFeul() {
   if (!isDone) {
     if (doneParti) doneParti->Play(true);
     isDone = true;
+    if (WindowManager::_instance && WindowManager::_instance->pointerQuest)
+      WindowManager::_instance->pointerQuest->RemoveTarget(transform());
   }
 }
 
@@ -121,6 +128,7 @@ void FuelPileScript::OnTriggerStay(Collider& other) {
     // A full tank refuses the unit; it stays in the pile.
     if (player && player->AddFuel(1)) {
       amount -= 1;
+      AudioManager::Play("fuel_flow");
       if (ParticleManager::_instance)
         ParticleManager::_instance->SendFuelBetween(transform()->position(), player->transform()->position() + kChest);
       if (!GameMaster::fuelPilePos) GameMaster::fuelPilePos = std::make_shared<FuelPileMap>();

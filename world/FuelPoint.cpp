@@ -12,6 +12,7 @@
 #include "player/ParticleManager.h"
 #include "player/PlayerController.h"
 #include "progress/GameMaster.h"
+#include "services/AudioManager.h"
 #include "world/WorldLinks.h"
 
 using namespace mf;
@@ -64,6 +65,7 @@ void FuelPoint::OnTriggerStay(Collider& other) {
   auto* player = other.GetComponentInParent<PlayerController>();
   if (player && GameMaster::currentFuelAmount < FuelGoal() && player->SpendFuel(1)) {
     GameMaster::currentFuelAmount += 1;
+    AudioManager::Play("fuel_deliver");
     if (ParticleManager::_instance && fuelPos)
       ParticleManager::_instance->SendFuelBetween(player->transform()->position() + kChest, fuelPos->position());
   }

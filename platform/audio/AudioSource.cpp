@@ -2,10 +2,15 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/GameObject.h"
@@ -27,6 +32,11 @@ struct Device {
   std::map<const AudioClip*, std::pair<std::weak_ptr<AudioClip>, ALuint>> buffers;
   float listenerGain = 1;
   bool paused = false;
+  // MARROWFELL_RECORD_MIX=FILE while the output is recorded (the wave writer):
+  // one line per sound started, "<mix seconds> <clip>", and the game waits for the mix.
+  std::FILE* trace = nullptr;
+  LPALCGETINTEGER64VSOFT getInteger64 = nullptr;
+  std::chrono::steady_clock::time_point opened;
 
   Device() {
     device = alcOpenDevice(nullptr);
@@ -45,8 +55,44 @@ struct Device {
     }
     const ALCchar* n = alcGetString(device, ALC_DEVICE_SPECIFIER);
     name = n ? n : "";
+    opened = std::chrono::steady_clock::now();
+    if (alcIsExtensionPresent(device, "ALC_SOFT_device_clock"))
+      getInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    if (const char* path = std::getenv("MARROWFELL_RECORD_MIX"); path && *path) {
+      recorder = true;
+      trace = std::fopen(path, "w");
+      if (!trace) Log::WarningF("audio: cannot write the sound trace ", path);
+    }
+  }
+  // Seconds of output the device has mixed: where a sound starting now lands
+  // in a recording of the mix.
+  double MixSeconds() const {
+    if (getInteger64) {
+      ALCint64SOFT ns = 0;
+      getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+      return double(ns) * 1e-9;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+  }
+  // A recorder mixes at the pace of the wall clock; a headless game runs far
+  // faster. Waiting for the mix keeps the recording on the game's clock, so a
+  // sound lands where the game played it and plays out whole.
+  bool recorder = false;
+  double gameSeconds = 0;
+  void KeepUp(float dt) {
+    if (!recorder || dt <= 0) return;
+    gameSeconds += dt;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (MixSeconds() + 0.02 < gameSeconds && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void Trace(const AudioClip& clip) {
+    if (!trace) return;
+    std::fprintf(trace, "%.4f %s\n", MixSeconds(), clip.name.c_str());
+    std::fflush(trace);
   }
   ~Device() {
+    if (trace) std::fclose(trace);
     if (!context) return;
     for (auto& [clip, b] : buffers) alDeleteBuffers(1, &b.second);
     alcMakeContextCurrent(nullptr);
@@ -171,6 +217,7 @@ void AudioSource::Start(float delay) {
   PushParams();
   alSourcef(source_, AL_SEC_OFFSET, position_);
   alSourcePlay(source_);
+  Dev().Trace(*c);
 }
 
 void AudioSource::Play() { Start(0); }
@@ -291,8 +338,10 @@ void AudioSystem::OnComponentDestroyed(Component& c) {
 }
 
 void AudioSystem::BeginFrame() {
-  std::vector<AudioSource*> list = sources_;
-  for (AudioSource* s : list) s->Advance(Time::unscaledDeltaTime);
+  if (HasContext()) Dev().KeepUp(Time::unscaledDeltaTime);
+  // A copy (a source may stop others), kept between frames: no allocation.
+  advanceScratch_.assign(sources_.begin(), sources_.end());
+  for (AudioSource* s : advanceScratch_) s->Advance(Time::unscaledDeltaTime);
 }
 
 void RegisterAudioTypes() {

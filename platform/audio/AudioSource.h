@@ -114,6 +114,7 @@ class AudioSystem : public EngineSystem {
  private:
   Engine& engine_;
   std::vector<AudioSource*> sources_;
+  std::vector<AudioSource*> advanceScratch_;
 };
 
 }  // namespace mf

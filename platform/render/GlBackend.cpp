@@ -206,6 +206,10 @@ struct GlBackend::Impl {
     GLint viewProj, tex, font;
   } du{};
   GLuint instanceVbo = 0, dynVao = 0, dynVbo = 0, dynIbo = 0;
+  // The frame's instance upload, kept between frames.
+  std::vector<InstanceData> allInstances;
+  std::vector<size_t> instanceBase, shadowBase;
+  std::vector<MeshBatch> shadowBatch;
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     uint64_t version = 0;
@@ -457,9 +461,13 @@ void GlBackend::Draw(const DrawList& list, int width, int height) {
   // One upload of every pass's instances.
   size_t totalInstances = 0;
   for (auto& p : list.passes) totalInstances += p.instances.size() + p.shadows.size();
-  std::vector<InstanceData> all;
+  std::vector<InstanceData>& all = s.allInstances;
+  all.clear();
   all.reserve(totalInstances);
-  std::vector<size_t> instanceBase, shadowBase;
+  std::vector<size_t>& instanceBase = s.instanceBase;
+  std::vector<size_t>& shadowBase = s.shadowBase;
+  instanceBase.clear();
+  shadowBase.clear();
   for (auto& p : list.passes) {
     instanceBase.push_back(all.size());
     all.insert(all.end(), p.instances.begin(), p.instances.end());
@@ -515,7 +523,8 @@ void GlBackend::Draw(const DrawList& list, int width, int height) {
       b.instanceCount = uint32_t(p.shadows.size());
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-1, -1);
-      s.DrawMeshBatches({b}, shadowBase[i], false);
+      s.shadowBatch.assign(1, b);
+      s.DrawMeshBatches(s.shadowBatch, shadowBase[i], false);
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
 

@@ -104,8 +104,8 @@ std::unique_ptr<GraphicsBackend> RenderSystem::DetachBackend() { return std::mov
 
 void RenderSystem::SimulateParticles(float dt) {
   // Copy: an emitter's Play/Stop may enable others.
-  std::vector<ParticleSystem*> list = particles_;
-  for (ParticleSystem* p : list) p->Simulate(dt);
+  particleScratch_.assign(particles_.begin(), particles_.end());
+  for (ParticleSystem* p : particleScratch_) p->Simulate(dt);
 }
 
 void RenderSystem::EndFrame() {
@@ -125,8 +125,10 @@ void RenderSystem::EndFrame() {
 
 void RenderSystem::BuildFrame(DrawList& list) {
   for (Renderer* r : renderers_) r->visible_ = false;
-  std::vector<Camera*> cams = cameras_;
-  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
+  std::vector<Camera*>& cams = cameraScratch_;
+  cams.assign(cameras_.begin(), cameras_.end());
+  // Creation sequences are unique: a plain sort is stable here, without a buffer.
+  std::sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
     if (a->depth() != b->depth()) return a->depth() < b->depth();
     return a->gameObject()->CreationSequence() < b->gameObject()->CreationSequence();
   });
@@ -214,13 +216,8 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
   sortScratch_.clear();
   instanceScratch_.clear();
   infoScratch_.clear();
-  struct TransparentItem {
-    float distance;
-    Renderer* renderer;
-    const ParticleSystem* particles;
-    uint32_t instance;  // for meshes: index into instanceScratch_
-  };
-  std::vector<TransparentItem> dyn;
+  std::vector<TransparentItem>& dyn = transparentScratch_;
+  dyn.clear();
 
   auto addMeshInstance = [&](const Mesh* mesh, const Matrix4x4& m, const Material& mat, const Bounds& wb,
                              Renderer* owner, const Vector4* colorOverride) {
@@ -278,7 +275,8 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
   // Outline hulls of the mesh renderers under each enabled Outline.
   for (Outline* o : outlines_) {
     size_t start = sortScratch_.size();
-    for (MeshRenderer* mr : o->gameObject()->GetComponentsInChildren<MeshRenderer>()) {
+    o->gameObject()->GetComponentsInChildren(outlineScratch_);
+    for (MeshRenderer* mr : outlineScratch_) {
       if (!mr->isVisible()) continue;
       std::shared_ptr<Mesh> mesh = mr->mesh();
       if (!mesh) continue;
@@ -316,8 +314,11 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
   }
 
   // Transparent meshes and dynamic geometry, far to near.
-  std::stable_sort(dyn.begin(), dyn.end(),
-                   [](const TransparentItem& a, const TransparentItem& b) { return a.distance > b.distance; });
+  // Ties keep the order of collection (a stable sort, without its buffer).
+  for (size_t i = 0; i < dyn.size(); ++i) dyn[i].order = static_cast<uint32_t>(i);
+  std::sort(dyn.begin(), dyn.end(), [](const TransparentItem& a, const TransparentItem& b) {
+    return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+  });
   const std::shared_ptr<Sprite> white = SpriteLibrary::White();
   Font* font = Font::Default();
   for (const TransparentItem& item : dyn) {

@@ -16,6 +16,7 @@
 namespace mf {
 
 class Renderer;
+class MeshRenderer;
 class Camera;
 class Light;
 class ParticleSystem;
@@ -119,6 +120,18 @@ class RenderSystem : public EngineSystem {
     float distance;
   };
   std::vector<BatchInfo> infoScratch_;
+  struct TransparentItem {
+    float distance;
+    Renderer* renderer;
+    const ParticleSystem* particles;
+    uint32_t instance;  // for meshes: index into instanceScratch_
+    uint32_t order = 0;
+  };
+  // Per-frame lists kept between frames: no allocation in steady play.
+  std::vector<TransparentItem> transparentScratch_;
+  std::vector<MeshRenderer*> outlineScratch_;
+  std::vector<Camera*> cameraScratch_;
+  std::vector<ParticleSystem*> particleScratch_;
   // Sorts sortScratch_ from `first` by key and appends one batch per run of
   // equal keys, with its instances.
   void AppendBatches(size_t first, std::vector<MeshBatch>& batches, std::vector<InstanceData>& instances);

@@ -11,6 +11,13 @@
 
 namespace mf {
 
+namespace {
+AnalyticsSdk* installed = nullptr;
+}
+
+AnalyticsSdk& AnalyticsSdk::Current() { return installed ? *installed : AnalyticsService::Instance(); }
+void AnalyticsSdk::Install(AnalyticsSdk* sdk) { installed = sdk; }
+
 AnalyticsService& AnalyticsService::Instance() {
   static AnalyticsService s;
   return s;

@@ -10,16 +10,34 @@
 
 namespace mf {
 
-class AnalyticsService {
+// What the game calls on an analytics SDK. The local log below serves unless
+// a build installs another (a phone's vendor SDK behind an adapter).
+class AnalyticsSdk {
+ public:
+  virtual ~AnalyticsSdk() = default;
+  virtual void Initialize() = 0;
+  virtual void NewDesignEvent(const std::string& eventName) = 0;
+  virtual void NewAdEvent(const std::string& action, const std::string& adType, const std::string& sdkName,
+                          const std::string& placement) = 0;
+
+  // The installed SDK, else the local log.
+  static AnalyticsSdk& Current();
+  // Not owned; nullptr goes back to the local log.
+  static void Install(AnalyticsSdk* sdk);
+};
+
+class AnalyticsService : public AnalyticsSdk {
  public:
   static AnalyticsService& Instance();
 
-  // Opens the log in Application::persistentDataPath (or `folder` when given).
-  void Initialize(const std::string& folder = {});
+  // Opens the log in Application::persistentDataPath ...
+  void Initialize() override { Initialize(std::string{}); }
+  // ... or in `folder` when it is not empty.
+  void Initialize(const std::string& folder);
   bool Initialized() const { return initialized_; }
-  void NewDesignEvent(const std::string& eventName);
+  void NewDesignEvent(const std::string& eventName) override;
   void NewAdEvent(const std::string& action, const std::string& adType, const std::string& sdkName,
-                  const std::string& placement);
+                  const std::string& placement) override;
   // Closes the file and forgets everything (tests, a new run in one process).
   void Reset();
   const std::string& Path() const { return path_; }
@@ -27,7 +45,7 @@ class AnalyticsService {
   void SetRotationBytes(std::size_t bytes) { rotationBytes_ = bytes; }
   static constexpr std::size_t kDefaultRotationBytes = std::size_t{1} << 20;
 
-  ~AnalyticsService();
+  ~AnalyticsService() override;
 
  private:
   void Emit(std::string line);

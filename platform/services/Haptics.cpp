@@ -1,6 +1,10 @@
 #include "platform/services/Haptics.h"
 
+#include <SDL2/SDL.h>
+
 #include <algorithm>
+
+#include "platform/core/Log.h"
 
 namespace mf {
 
@@ -11,9 +15,43 @@ HapticsService& HapticsService::Instance() {
 
 void HapticsService::Send(HapticRequest r) {
   for (int& a : r.amplitudes) a = std::clamp(a, 1, 255);
-  if (backend_) backend_(r);
+  if (custom_) {
+    if (backend_) backend_(r);
+  } else {
+    Rumble(r);
+  }
   history_.push_back(std::move(r));
   if (history_.size() > 64) history_.pop_front();
+}
+
+// SDL rumbles at one strength: a waveform plays as its duration-weighted
+// mean amplitude over its whole length.
+void HapticsService::Rumble(const HapticRequest& r) {
+  if (!opened_) {
+    opened_ = true;
+    // Most desktops have none: that is no news worth a line.
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0 || SDL_NumHaptics() < 1) return;
+    SDL_Haptic* h = SDL_HapticOpen(0);
+    if (h && SDL_HapticRumbleInit(h) != 0) {
+      SDL_HapticClose(h);
+      h = nullptr;
+    }
+    if (!h) {
+      Log::InfoF("haptics: the haptic device gives no rumble (", SDL_GetError(), "); vibrations are not felt");
+      return;
+    }
+    device_ = h;
+  }
+  if (!device_) return;
+  int64_t total = 0;
+  double weighted = 0;
+  for (size_t i = 0; i < r.timingsMs.size() && i < r.amplitudes.size(); ++i) {
+    total += std::max<int64_t>(r.timingsMs[i], 0);
+    weighted += double(std::max<int64_t>(r.timingsMs[i], 0)) * r.amplitudes[i];
+  }
+  if (total <= 0) return;
+  float strength = float(weighted / double(total) / 255.0);
+  SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(device_), strength, Uint32(std::min<int64_t>(total, 10000)));
 }
 
 void HapticsService::OneShot(int64_t ms, int amplitude) { Send({{ms}, {amplitude}, -1}); }

@@ -1,7 +1,8 @@
 #pragma once
-// Device haptics. On desktop a connected game controller rumbles (the window
-// host installs that backend); every request is also kept in a short history
-// so that tests and tools can see what was asked for.
+// Device haptics. By default requests go to SDL's haptic API: the first
+// haptic device (a phone's vibrator, a rumbling controller) plays each request
+// as a rumble; without one they are only recorded. Every request is also kept
+// in a short history so that tests and tools can see what was asked for.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -22,13 +23,22 @@ class HapticsService {
 
   void OneShot(int64_t milliseconds, int amplitude);
   void Waveform(const int64_t* timingsMs, const int* amplitudes, size_t count, int repeat);
-  void SetBackend(Backend backend) { backend_ = std::move(backend); }
+  // Replaces the SDL device (a phone build's own vibrator; tests). An empty
+  // backend only records.
+  void SetBackend(Backend backend) {
+    backend_ = std::move(backend);
+    custom_ = true;
+  }
   const std::deque<HapticRequest>& History() const { return history_; }
   void ClearHistory() { history_.clear(); }
 
  private:
   void Send(HapticRequest r);
+  void Rumble(const HapticRequest& r);
   Backend backend_;
+  bool custom_ = false;
+  bool opened_ = false;
+  void* device_ = nullptr;  // SDL_Haptic, open for the whole run
   std::deque<HapticRequest> history_;
 };
 

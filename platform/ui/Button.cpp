@@ -53,7 +53,10 @@ Color Button::CurrentTint() const {
 
 bool Button::Click() {
   if (!interactable_ || !isActiveAndEnabled()) return false;
+  Engine& engine = gameObject()->engine();
+  const Ref<Button> self(this);
   onClick_.Invoke(*gameObject());
+  if (Button* b = self.Get()) engine.GetSystem<UiSystem>().NotifyClick(*b);
   return true;
 }
 

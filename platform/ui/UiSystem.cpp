@@ -39,13 +39,19 @@ void UiSystem::RemoveButton(Button* b) { buttons_.erase(std::remove(buttons_.beg
 
 std::vector<Canvas*> UiSystem::CanvasesInOrder() const {
   std::vector<Canvas*> out;
+  SortCanvases(out);
+  return out;
+}
+
+void UiSystem::SortCanvases(std::vector<Canvas*>& out) const {
+  out.clear();
   for (Canvas* c : canvases_)
     if (c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+  // Creation sequences are unique: a plain sort is stable here, without a buffer.
+  std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
     return a->gameObject()->CreationSequence() < b->gameObject()->CreationSequence();
   });
-  return out;
 }
 
 namespace {
@@ -66,7 +72,8 @@ void Walk(GameObject* go, const Affine2& m, const Rect& r, std::vector<UiSystem:
 
 void UiSystem::CollectGraphics(std::vector<DrawnGraphic>& out) const {
   out.clear();
-  for (Canvas* c : CanvasesInOrder()) {
+  SortCanvases(canvasScratch_);
+  for (Canvas* c : canvasScratch_) {
     if (!c->isActiveAndEnabled()) continue;
     Walk(c->gameObject(), c->RootToScreen(), c->rootRect(), out);
   }
@@ -97,6 +104,21 @@ Button* UiSystem::ButtonUnder(const Vector2& screen) const {
   for (const Transform* t = hits.front().gameObject->transform(); t; t = t->parent())
     if (auto* b = t->gameObject()->GetComponent<Button>(); b && b->isActiveAndEnabled()) return b;
   return nullptr;
+}
+
+int UiSystem::AddClickHook(std::function<void(Button&)> fn) {
+  clickHooks_.emplace_back(nextHook_, std::move(fn));
+  return nextHook_++;
+}
+
+void UiSystem::RemoveClickHook(int token) {
+  std::erase_if(clickHooks_, [token](auto& h) { return h.first == token; });
+}
+
+void UiSystem::NotifyClick(Button& b) {
+  // A copy: a hook may remove itself.
+  auto hooks = clickHooks_;
+  for (auto& [t, fn] : hooks) fn(b);
 }
 
 void UiSystem::OnFingerDown(const Finger& f) {

@@ -7,6 +7,7 @@
 // of the finger events. A finger that goes down over a button and comes up
 // over the same button clicks it; the topmost raycast target decides what a
 // finger is over (a panel above a button shields it).
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -39,6 +40,12 @@ class UiSystem : public EngineSystem {
   void RemoveCanvas(Canvas* c);
   void AddButton(Button* b);
   void RemoveButton(Button* b);
+
+  // Called after every click of every button, later ones included (a scene's
+  // click sound). Returns a token for RemoveClickHook.
+  int AddClickHook(std::function<void(Button&)> fn);
+  void RemoveClickHook(int token);
+  void NotifyClick(Button& b);
 
   // Root canvases that are active, in draw order.
   std::vector<Canvas*> CanvasesInOrder() const;
@@ -75,7 +82,12 @@ class UiSystem : public EngineSystem {
   std::vector<Button*> buttons_;
   std::vector<std::pair<int, Ref<Button>>> pressed_;  // finger index -> button
   int downToken_ = 0, upToken_ = 0;
+  std::vector<std::pair<int, std::function<void(Button&)>>> clickHooks_;
+  int nextHook_ = 1;
   mutable std::vector<DrawnGraphic> scratch_;
+  // Fills `out` with CanvasesInOrder() without allocating once it has grown.
+  void SortCanvases(std::vector<Canvas*>& out) const;
+  mutable std::vector<Canvas*> canvasScratch_;
 };
 
 // Facade for game code on the current engine.

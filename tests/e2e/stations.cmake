@@ -77,9 +77,11 @@ string(JSON power GET "${record}" gunUpgrades 0 power)
 string(JSON hand GET "${record}" inHandGuns)
 string(JSON current GET "${record}" currentGunNumber)
 string(REGEX REPLACE "[ \n]" "" hand "${hand}")
-# The rifle's first upgrade: base money 100 + 100 per level, at level 1.
-if(NOT money EQUAL 4800 OR NOT power EQUAL 2)
-  message(FATAL_ERROR "after the gun upgrade: money ${money} (expected 4800), power ${power} (expected 2)\n${out}")
+# The rifle's first upgrade: base money 100 + 100 per level, at level 1. The
+# character shoots by itself on the way and may pick up a few coins (8 to 18
+# each at level 3), never the 200 the upgrade cost.
+if(money LESS 4800 OR NOT money LESS 5000 OR NOT power EQUAL 2)
+  message(FATAL_ERROR "after the gun upgrade: money ${money} (expected 4800 plus a few coins), power ${power} (expected 2)\n${out}")
 endif()
 if(NOT hand STREQUAL "[0,1,-1]" OR NOT current EQUAL 0)
   message(FATAL_ERROR "after the armory: inHandGuns ${hand} (expected [0,1,-1]), currentGunNumber ${current} (expected 0 after the in-game button of slot 1)")

@@ -285,7 +285,7 @@ TEST_F(HamletTest, PowerUpTimerStandsStillUnderTheFireRatePowerUp) {
   lc->onFireRate = false;
   Step(4);
   ASSERT_TRUE(v->currentPowerup);
-  GameObject* first = v->currentPowerup.Get();
+  Ref<GameObject> first = v->currentPowerup;
   EXPECT_EQ(first->transform()->parent(), v->transform());
   Vector3 at = first->transform()->position();
   EXPECT_EQ(at.y, 0);
@@ -294,7 +294,7 @@ TEST_F(HamletTest, PowerUpTimerStandsStillUnderTheFireRatePowerUp) {
   // Nobody took it: the next fill replaces it at a new spot.
   Step(120);
   ASSERT_TRUE(v->currentPowerup);
-  EXPECT_FALSE(Ref<GameObject>(first));
+  EXPECT_FALSE(first) << "the old one is gone";
   EXPECT_TRUE(v->currentPowerup->transform()->position() != at);
 }
 
@@ -371,6 +371,7 @@ TEST_F(HamletTest, IncompleteVillageSaysWhatIsMissingAndStaysPlayable) {
        "no fuel piles"},
       {"no fuel point", nullptr, "no fuel point"},
       {"field too small", nullptr, "no room more than 5 m from the player"},
+      {"stray opened crate", nullptr, "opened crate 99 is not in this level"},
   };
   Step(1, 0.02f);  // the level controller's own first spawn
   for (auto& c : cases) {
@@ -390,6 +391,8 @@ TEST_F(HamletTest, IncompleteVillageSaysWhatIsMissingAndStaysPlayable) {
     LogCapture log;
     fs::remove(dir / "Marrowfell.dat");
     GameMaster::level = 3;
+    GameMaster::openPos = std::make_shared<std::vector<std::int32_t>>();
+    if (std::string(c.name) == "stray opened crate") GameMaster::openPos->push_back(99);
     lc->ShowCurrentLevel();
     Step(20);  // 5 s
     ASSERT_NE(lc->currentLevel.Get(), nullptr);

@@ -73,4 +73,31 @@ TEST_F(AnalyticsTest, ASecondManagerRemovesItselfAndTheFirstSurvivesSceneChanges
   EXPECT_EQ(AnalyticsManager::_Instance, first->GetComponent<AnalyticsManager>());
 }
 
+TEST_F(AnalyticsTest, AnInstalledSdkReceivesEveryEventInsteadOfTheLocalLog) {
+  struct Recorder : AnalyticsSdk {
+    std::vector<std::string> calls;
+    void Initialize() override { calls.push_back("init"); }
+    void NewDesignEvent(const std::string& e) override { calls.push_back("design " + e); }
+    void NewAdEvent(const std::string& a, const std::string& t, const std::string& s, const std::string& p) override {
+      calls.push_back("ad " + a + " " + t + " " + s + " " + p);
+    }
+  } sdk;
+  AnalyticsSdk::Install(&sdk);
+  {
+    Engine engine;
+    engine.CreateGameObject("Analytics")->AddComponent<AnalyticsManager>();
+    engine.Step(0.01f);
+    AnalyticsManager::_Instance->Log_Event_All(AnalyticsEvents::Player_Die);
+    AnalyticsManager::_Instance->Log_Event_Rewarded(AnalyticsEvents::RV("miniGun"));
+    AnalyticsManager::_Instance->Log_Event_Interstitial();
+    AnalyticsManager::DesignEvent(AnalyticsEvents::Level_Complete(7));
+    AnalyticsManager::DesignEvent(AnalyticsEvents::Level_Start(8));
+  }
+  AnalyticsSdk::Install(nullptr);
+  EXPECT_EQ(sdk.calls, (std::vector<std::string>{"init", "design Player_Die", "ad show rewarded_video max RV_miniGun",
+                                                 "ad show interstitial max fullscreen", "design Level_Complete_7",
+                                                 "design Level_Start_8"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "analytics.jsonl"));
+}
+
 }  // namespace

@@ -44,4 +44,24 @@ TEST(VibrationManagerTest, PatternsFollowTheModelAndTheSetting) {
   GameMaster::vibration = true;
 }
 
+TEST(VibrationManagerTest, AnUnknownPatternIsLoggedOnceAndNothingIsFelt) {
+  RegisterGameEnums();
+  Engine engine;
+  auto* vm = engine.CreateGameObject("Vibration")->AddComponent<VibrationManager>();
+  auto& h = HapticsService::Instance();
+  GameMaster::vibration = true;
+  h.ClearHistory();
+  LogCapture log;
+  for (int i = 0; i < 2; ++i) {
+    vm->Vibrate(static_cast<TapticModel>(9));
+    vm->VibrateNamed("thud");
+  }
+  EXPECT_TRUE(h.History().empty());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"vibrate", "vibrate: no pattern numbered 9; nothing is felt",
+                                                   "vibrate: no pattern named \"thud\"; nothing is felt", "vibrate"}));
+  vm->VibrateNamed("medium");
+  ASSERT_EQ(h.History().size(), 1u);
+  EXPECT_EQ(h.History()[0].timingsMs, std::vector<int64_t>{40});
+}
+
 }  // namespace
