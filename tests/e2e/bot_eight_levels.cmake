@@ -7,29 +7,7 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/data")
 include("${CMAKE_CURRENT_LIST_DIR}/bot_common.inc")
 
-# Into level 3 (it starts some 90 s in), past its cave (about a minute after
-# that), short of its end (some 5 minutes after that): the record keeps the
-# cave done.
-bot_run(said 6000)
-set(cleared NO)
-foreach(line IN LISTS said)
-  if(line MATCHES "^bot: level 3: out of the cave after [0-9]+ s, cleared")
-    set(cleared YES)
-  elseif(line MATCHES "^bot: level 3 complete")
-    message(FATAL_ERROR "level 3 ended too soon for this check:\n${said}")
-  endif()
-endforeach()
-read_record(record)
-string(JSON level GET "${record}" level)
-string(JSON caveDone GET "${record}" caveDone)
-if(NOT cleared OR NOT level EQUAL 3 OR NOT caveDone)
-  message(FATAL_ERROR "after the cave of level 3 the record holds level ${level}, caveDone ${caveDone}; "
-                      "the bot said:\n${said}")
-endif()
-
 # Levels 1 to 8 from a fresh folder, bounded by 30 minutes of game time.
-file(REMOVE_RECURSE "${WORK_DIR}/data")
-file(MAKE_DIRECTORY "${WORK_DIR}/data")
 bot_run(said 54000)
 set(cave "")
 set(crossed NO)
@@ -101,3 +79,30 @@ if(next LESS n)
   list(GET wanted ${next} w)
   message(FATAL_ERROR "the analytics log lacks ${w} in its place; wanted in order:\n${wanted}\nseen:\n${seen}")
 endif()
+
+# The same play again, stopped in level 3 a little after the cave was left
+# (the village saves every 3 s; loading and the panels take some 30 s), well
+# before the level ends: the record keeps the cave done.
+bot_completion("${said}" 1 seconds1 kills1)
+bot_completion("${said}" 2 seconds2 kills2)
+string(REGEX MATCH "bot: level 3: out of the cave after ([0-9]+) s, cleared" m "${said}")
+math(EXPR frames "(${seconds1} + ${seconds2} + ${CMAKE_MATCH_1} + 45) * 30")
+file(REMOVE_RECURSE "${WORK_DIR}/data")
+file(MAKE_DIRECTORY "${WORK_DIR}/data")
+bot_run(said ${frames})
+set(cleared NO)
+foreach(line IN LISTS said)
+  if(line MATCHES "^bot: level 3: out of the cave after [0-9]+ s, cleared")
+    set(cleared YES)
+  elseif(line MATCHES "^bot: level 3 complete")
+    message(FATAL_ERROR "level 3 ended too soon for this check:\n${said}")
+  endif()
+endforeach()
+read_record(record)
+string(JSON level GET "${record}" level)
+string(JSON caveDone GET "${record}" caveDone)
+if(NOT cleared OR NOT level EQUAL 3 OR NOT caveDone)
+  message(FATAL_ERROR "${frames} frames in, after the cave of level 3, the record holds level ${level}, caveDone ${caveDone}; "
+                      "the bot said:\n${said}")
+endif()
+
