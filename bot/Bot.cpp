@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "levels/CaveEnterance.h"
+#include "levels/CaveScript.h"
 #include "levels/LevelController.h"
 #include "levels/LevelScript.h"
 #include "platform/core/GameObject.h"
@@ -15,12 +17,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiSystem.h"
+#include "player/JumpOff.h"
 #include "player/PlayerController.h"
+#include "player/RopeJumpScript.h"
 #include "player/PlayerTouchMovement.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
 #include "ui/LevelCompletePanel.h"
+#include "world/CarLevelScript.h"
+#include "world/CarScript.h"
 #include "world/Collectible.h"
+#include "world/EnemyScript.h"
 #include "world/FuelPileScript.h"
 #include "world/FuelPoint.h"
 
@@ -34,6 +41,7 @@ constexpr float kPickUpBudget = 2;      // seconds spent on one pick-up before g
 constexpr float kStuckCheck = 1.5f;     // seconds between progress checks
 constexpr float kStuckProgress = 0.75f; // metres wanted per check
 constexpr float kDetourSeconds = 0.8f;
+constexpr float kCrossingGain = 2;      // metres a crossing must save at least
 constexpr int kTapPause = 20;           // frames to let a tapped panel react
 
 Vector3 Flat(Vector3 v) {
@@ -61,7 +69,13 @@ bool IsUnder(const GameObject* child, const GameObject* root) {
 
 // Things the character walks among rather than around.
 bool Passable(const Collider* c) {
-  return !c || c->CompareTag("enemy") || c->CompareTag("Player") || c->CompareTag("collectible");
+  return !c || c->isTrigger || c->CompareTag("enemy") || c->CompareTag("Player") || c->CompareTag("collectible");
+}
+
+bool Alive(const GameObject* go) {
+  if (!go || !go->activeInHierarchy()) return false;
+  auto* e = go->GetComponent<EnemyScript>();
+  return !e || !e->IsDead();
 }
 
 }  // namespace
@@ -85,12 +99,29 @@ void Bot::BeginFrame() {
   if (HandlePanels()) return;
 
   LevelController* lc = LevelController::_instance;
-  auto* village = lc ? dynamic_cast<LevelSmallVillage*>(lc->currentLevel.Get()) : nullptr;
-  if (village && village->gameObject()->activeInHierarchy()) {
+  LevelScript* level = lc ? lc->currentLevel.Get() : nullptr;
+  CaveScript* cave = lc ? lc->currentCave.Get() : nullptr;
+  auto* village = dynamic_cast<LevelSmallVillage*>(level);
+  auto* car = dynamic_cast<CarLevelScript*>(level);
+  const bool caveOn = cave && cave->gameObject()->activeInHierarchy();
+  if (caveOn != inCave_) {
+    inCave_ = caveOn;
+    Log::InfoF("bot: level ", GameMaster::level, caveOn ? ": into the cave after " : ": out of the cave after ",
+               int(levelSeconds_), " s", caveOn ? "" : (GameMaster::caveDone ? ", cleared" : ", not cleared"));
+  }
+  if (caveOn) {
+    ReleaseCar();
+    PlayCave();
+  } else if (village && village->gameObject()->activeInHierarchy()) {
+    ReleaseCar();
     PlayVillage();
-  } else {
-    // The car level, a cave, a level on its way: wait for a panel.
+  } else if (car && car->gameObject()->activeInHierarchy()) {
     ReleaseStick();
+    PlayCar();
+  } else {
+    // A level on its way: wait.
+    ReleaseStick();
+    ReleaseCar();
     goal_ = Goal::none;
   }
 }
@@ -129,6 +160,7 @@ bool Bot::HandlePanels() {
     buttonRest_ = 0;
   }
   ReleaseStick();
+  ReleaseCar();
   goal_ = Goal::none;
   if (buttonRest_ < (bestIsContinue ? kReadSeconds : kRestSeconds)) return true;
   // Only what is on top there gets the tap.
@@ -156,11 +188,29 @@ void Bot::WatchLevel() {
     level_ = level;
     levelFrames_ = 0;
     levelSeconds_ = 0;
+    bestCombo_ = 0;
+    carLogged_ = false;
+    goal_ = Goal::none;
   }
   if (!level) return;
   if (!panelUp_) levelSeconds_ += dt_;
+  // The car level: its best combo while driving, its kills when the time is out.
+  if (auto* c = dynamic_cast<CarLevelScript*>(level); c && c->currentCar && levelFrames_ >= 3 && !carLogged_) {
+    bestCombo_ = std::max(bestCombo_, c->currentCar->combo);
+    if (c->fuelAmount <= 0) {
+      carLogged_ = true;
+      Log::InfoF("bot: car level ", levelNumber_, ": kills ", level->enemyDieCount, ", best combo ", bestCombo_);
+    }
+  }
   // Two frames in, the level and its piles have started and read the record.
   if (++levelFrames_ != 3) return;
+  levelNumber_ = GameMaster::level;
+  crossings_.clear();
+  taking_ = nullptr;
+  for (auto* r : level->gameObject()->GetComponentsInChildren<RopeJumpScript>())
+    if (r->endFloorPos) crossings_.push_back({r->transform(), r->endFloorPos, "rope"});
+  for (auto* j : level->gameObject()->GetComponentsInChildren<JumpOff>())
+    if (j->endPos) crossings_.push_back({j->transform(), j->endPos, "jump-off"});
   std::string piles;
   if (auto* v = dynamic_cast<LevelSmallVillage*>(level))
     for (auto& p : v->fuelPiles)
@@ -176,7 +226,12 @@ void Bot::PlayVillage() {
   auto* village = static_cast<LevelSmallVillage*>(lc->currentLevel.Get());
   PlayerController* player = lc->currentPlayer.Get();
   if (!player || (GameController::_instance && !GameController::_instance->playerCanMove)) {
-    ReleaseStick();  // a tour, a death, a level change: a finger down now would be ignored
+    ReleaseStick();  // a tour, a death, a crossing, a level change: a finger down now would be ignored
+    if (taking_ && taking_->start && player &&
+        glm::distance(Flat(player->transform()->position()), Flat(taking_->start->position())) < 2)
+      Log::InfoF("bot: level ", levelNumber_, ": over the ", taking_->kind, " at ", int(taking_->start->position().x),
+                 ", ", int(taking_->start->position().z));
+    taking_ = nullptr;
     return;
   }
   // The joystick refused the finger (it came down over the interface): try again.
@@ -184,6 +239,7 @@ void Bot::PlayVillage() {
     ReleaseStick();
     return;
   }
+  if (GoToCave()) return;
   const Vector3 at = player->transform()->position();
   const int tank = player->fuelCollectAmount;
 
@@ -287,6 +343,113 @@ void Bot::PlayVillage() {
   }
 }
 
+bool Bot::GoToCave() {
+  // Between deliveries: the store holds the first load and the hands are empty.
+  PlayerController* player = LevelController::_instance->currentPlayer.Get();
+  if (GameMaster::caveDone || GameMaster::currentFuelAmount <= 0 || player->fuelCollectAmount > 0) return false;
+  auto* level = LevelController::_instance->currentLevel.Get();
+  for (CaveEnterance* e : level->gameObject()->GetComponentsInChildren<CaveEnterance>()) {
+    if (!e->goInside || !e->gameObject()->activeInHierarchy()) continue;
+    if (goal_ != Goal::none) {
+      goal_ = Goal::none;
+      ResetWalk();
+    }
+    lastFuel_ = -1;
+    WalkTo(player->transform()->position(), e->transform()->position());
+    return true;
+  }
+  return false;
+}
+
+void Bot::PlayCave() {
+  LevelController* lc = LevelController::_instance;
+  CaveScript* cave = lc->currentCave.Get();
+  PlayerController* player = lc->currentPlayer.Get();
+  if (!player || !player->gameObject()->activeInHierarchy() ||
+      (GameController::_instance && !GameController::_instance->playerCanMove)) {
+    ReleaseStick();
+    return;
+  }
+  if (stickDown_ && player->touchMgmt && player->touchMgmt->movementFinger == 0) {
+    ReleaseStick();
+    return;
+  }
+  const Vector3 at = player->transform()->position();
+  // The character aims and shoots by itself: close in on the nearest zombie.
+  GameObject* target = nullptr;
+  float nearest = INFINITY;
+  for (auto& z : cave->enemies) {
+    if (!Alive(z.Get())) continue;
+    float d = glm::distance(Flat(z->transform()->position()), Flat(at));
+    if (d < nearest) {
+      nearest = d;
+      target = z.Get();
+    }
+  }
+  if (target) {
+    if (nearest > kCaveStandOff) WalkTo(at, target->transform()->position());
+    else ReleaseStick();
+  } else if (cave->IsDone() && cave->endTrigger && cave->endTrigger->activeInHierarchy()) {
+    WalkTo(at, cave->endTrigger->transform()->position());
+  } else {
+    ReleaseStick();  // the last bodies are still being cleaned away
+  }
+}
+
+// --- the car ----------------------------------------------------------------------
+
+void Bot::PlayCar() {
+  auto* level = static_cast<CarLevelScript*>(LevelController::_instance->currentLevel.Get());
+  CarScript* car = level->currentCar.Get();
+  // The car's finger handlers subscribe when it is enabled: a finger before that is lost.
+  if (!car || !car->gameObject()->activeInHierarchy() || levelFrames_ < 3) return;
+  if (level->fuelAmount <= 0 || car->maxSpeed <= 0) {
+    ReleaseCar();
+    return;
+  }
+
+  Transform* body = car->transform();
+  Transform* road = body->parent();
+  auto along = [road](const Vector3& p) { return road ? road->InverseTransformPoint(p).z : p.z; };
+  const float carAlong = along(car->carPosition ? car->carPosition->position() : body->position());
+  EnemyScript* target = nullptr;
+  float nearest = kCarSight;
+  for (EnemyScript* e : engine_.FindObjectsOfType<EnemyScript>()) {
+    if (!e->inRoad || e->IsDead()) continue;
+    float ahead = along(e->transform()->position()) - carAlong;
+    if (ahead < kCarPassed || ahead > nearest) continue;
+    nearest = ahead;
+    target = e;
+  }
+  const float want =
+      target ? std::clamp(body->InverseTransformPoint(target->transform()->position()).z, -car->moveAmount, car->moveAmount)
+             : car->posToGo.z;
+
+  const float w = float(std::max(Screen::width, 1)), h = float(std::max(Screen::height, 1));
+  if (!carDown_) {
+    carAt_ = StickAnchor();
+    input_->Enqueue({InputEvent::Type::FingerDown, KeyCode::None, 0, carAt_});
+    carDown_ = true;
+    return;
+  }
+  // A drag of (h / w × pixelAmount) pixels moves the target by moveAmount; rightward lowers it.
+  const float pixelsPerMetre = (h / w) * car->pixelAmount / std::max(car->moveAmount, 0.01f);
+  Vector2 next = carAt_ + Vector2{(car->posToGo.z - want) * pixelsPerMetre, 0};
+  if (next.x < w * 0.05f || next.x > w * 0.95f) {
+    ReleaseCar();  // at the screen's edge: put it down again next frame
+    return;
+  }
+  if (std::abs(next.x - carAt_.x) < 0.5f) return;
+  input_->Enqueue({InputEvent::Type::FingerMove, KeyCode::None, 0, next});
+  carAt_ = next;
+}
+
+void Bot::ReleaseCar() {
+  if (!carDown_) return;
+  input_->Enqueue({InputEvent::Type::FingerUp, KeyCode::None, 0, carAt_});
+  carDown_ = false;
+}
+
 bool Bot::AtGoal(const Vector3& from, const Vector3& to) {
   // Once standing, a push (a hit, a crowd) must be large before walking again.
   float off = glm::distance(Flat(from), Flat(to));
@@ -299,13 +462,18 @@ bool Bot::AtGoal(const Vector3& from, const Vector3& to) {
   return true;
 }
 
-bool Bot::WalkTo(const Vector3& from, const Vector3& to) {
-  Vector3 d = Flat(to - from);
+bool Bot::WalkTo(const Vector3& from, const Vector3& goal) {
+  Vector3 d = Flat(goal - from);
   float dist = glm::length(d);
   if (dist < kArriveRadius) {
     stuck_ = 0;
     lastPos_ = from;
     return false;
+  }
+  const Vector3 to = Shortcut(from, goal);
+  if (to != goal) {
+    d = Flat(to - from);
+    dist = std::max(glm::length(d), 0.01f);
   }
   Vector3 dir = d / dist;
   if (detour_ > 0) {
@@ -327,6 +495,46 @@ bool Bot::WalkTo(const Vector3& from, const Vector3& to) {
   const float m = std::clamp(dist / 1.5f, 0.45f, 1.f);
   Stick(Vector2{dir.x, dir.z} * (m * travel));
   return true;
+}
+
+Vector3 Bot::Shortcut(const Vector3& from, const Vector3& to) {
+  const Crossing* best = nullptr;
+  const float straight = glm::distance(Flat(from), Flat(to));
+  Vector3 dir = Flat(to - from) / std::max(straight, 0.01f);
+  RaycastHit hit;
+  auto onTheWay = [&](const Crossing& c, float& way) {
+    if (!c.start || !c.landing || !c.start->gameObject()->activeInHierarchy()) return false;
+    const float toStart = glm::distance(Flat(from), Flat(c.start->position()));
+    const float fromLanding = glm::distance(Flat(c.landing->position()), Flat(to));
+    way = toStart + fromLanding;
+    // It must also carry one toward the goal, not back across.
+    return toStart < straight && fromLanding < straight - kCrossingGain &&
+           fromLanding < glm::distance(Flat(c.start->position()), Flat(to)) - kCrossingGain;
+  };
+  float way = 0;
+  // Once chosen, it is kept while it still lies on the way: the ray flickers along an edge.
+  if (taking_ && onTheWay(*taking_, way)) return taking_->start->position();
+  const bool blocked = Physics::Raycast(from + Vector3{0, kProbeHeight, 0} + dir * 0.4f, dir, hit, straight) &&
+                       !Passable(hit.collider.Get());
+  if (blocked) {
+    // Not a long way round either: at most half as far again as the straight way.
+    float bestWay = straight * 1.5f;
+    for (auto& c : crossings_) {
+      if (!onTheWay(c, way)) continue;
+      if (way < bestWay) {
+        bestWay = way;
+        best = &c;
+      }
+    }
+  }
+  taking_ = best;
+  return best ? best->start->position() : to;
+}
+
+void Bot::ResetWalk() {
+  stuck_ = 0;
+  detour_ = 0;
+  lastPos_ = {0, 0, 0};
 }
 
 Vector3 Bot::FreeDirection(const Vector3& from, Vector3 dir) {

@@ -35,6 +35,8 @@ void CaveScript::Update() {
   if (!enemies.empty()) return;
   isDone_ = true;
   if (endBlocker) endBlocker->SetActive(false);
+  // The surface was built with the blocker standing: open the way for the character's agent.
+  if (navMesh) navMesh->BuildNavMesh();
   if (endTrigger) {
     endTrigger->SetActive(true);
   } else {
