@@ -3,7 +3,8 @@
 // built-in set is drawn procedurally into one atlas (so the interface and
 // the particles batch): "white", "panel" (rounded, sliced), "circle",
 // "ring", "arrow" (points along +x), "plus", "tick", "lock", "hand"
-// (points up), "soft" (a soft round dot). PNG files in assets/sprites/ add
+// (points up), "soft" (a soft round dot), and one side-view icon per gun,
+// "gun_<kind>" (muzzle along +x). PNG files in assets/sprites/ add
 // sprites by file stem.
 #include <memory>
 #include <string>
