@@ -9,7 +9,7 @@
 cmake_policy(SET CMP0057 NEW)
 
 set(game "${BUILD_DIR}/marrowfell")
-set(tool "${BUILD_DIR}/marrowfell-save")
+include("${CMAKE_CURRENT_LIST_DIR}/saves.inc")
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 set(x3 "Game/Canvas/LevelCompletePanel/WatchAd")
@@ -17,21 +17,13 @@ set(close "Game/AdvertCanvas/Advert/Card/Close")
 set(continue "Game/Canvas/LevelCompletePanel/Continue")
 
 function(prepare dir)
-  file(MAKE_DIRECTORY "${dir}/data")
-  file(WRITE "${dir}/record.json" [=[{
+  write_saves("${dir}/data" [=[{
   "money": 100, "level": 4, "score": 0, "currentFuelAmount": 0, "currentKill": 12,
   "inHandGuns": [0, -1, -1], "currentGunNumber": 0, "backPackFuelAmount": 0,
   "healthLevel": 1, "capLevel": 1, "minigunCount": 0, "gunUpgrades": {}, "openPos": [], "fuelPilePos": {},
   "caveDone": false, "vibration": true, "sfx": true,
   "lastSaveDate": "2026-12-20T10:11:12.0000000", "lastSaveDateKind": "Local"
 }]=])
-  foreach(name Marrowfell.dat MarrowfellBackup.dat)
-    execute_process(COMMAND "${tool}" write "${dir}/record.json" "${dir}/data/${name}"
-                    RESULT_VARIABLE rc ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "cannot write ${name} (${rc}): ${err}")
-    endif()
-  endforeach()
 endfunction()
 
 function(play dir frames timeline)

@@ -7,24 +7,16 @@
 cmake_policy(SET CMP0057 NEW)
 
 set(game "${BUILD_DIR}/marrowfell")
-set(tool "${BUILD_DIR}/marrowfell-save")
+include("${CMAKE_CURRENT_LIST_DIR}/saves.inc")
 file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}/data")
 
-file(WRITE "${WORK_DIR}/record.json" [=[{
+write_saves("${WORK_DIR}/data" [=[{
   "money": 5000, "level": 3, "score": 0, "currentFuelAmount": 0, "currentKill": 0,
   "inHandGuns": [0, -1, -1], "currentGunNumber": 0, "backPackFuelAmount": 0,
   "healthLevel": 1, "capLevel": 1, "minigunCount": 0, "gunUpgrades": {}, "openPos": [], "fuelPilePos": {},
   "caveDone": false, "vibration": true, "sfx": true,
   "lastSaveDate": "2026-12-20T10:11:12.0000000", "lastSaveDateKind": "Local"
 }]=])
-foreach(name Marrowfell.dat MarrowfellBackup.dat)
-  execute_process(COMMAND "${tool}" write "${WORK_DIR}/record.json" "${WORK_DIR}/data/${name}"
-                  RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "cannot write ${name} (${rc}): ${err}")
-  endif()
-endforeach()
 
 # A joystick drag: down, two moves, up (pixels of the default 540 x 960).
 function(drag t0 t1 x y dx dy out)
@@ -67,11 +59,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the game failed (${rc}):\n${out}\n${err}")
 endif()
 
-execute_process(COMMAND "${tool}" dump "${WORK_DIR}/data/Marrowfell.dat"
-                RESULT_VARIABLE rc OUTPUT_VARIABLE record ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the progress file can't be read (${rc}): ${err}")
-endif()
+read_record(record)
 string(JSON money GET "${record}" money)
 string(JSON power GET "${record}" gunUpgrades 0 power)
 string(JSON hand GET "${record}" inHandGuns)
