@@ -1,0 +1,32 @@
+#include "ui/WorldButton.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
+
+using namespace mf;
+
+bool WorldButton::OnScreen(const Camera& cam, const Vector3& world, Vector2& screen) {
+  const Vector3 p = cam.WorldToScreenPoint(world);
+  screen = {p.x, p.y};
+  // Behind the camera the projection flips through the centre: z tells.
+  return p.z > cam.nearClipPlane() && p.x >= 0 && p.y >= 0 && p.x <= float(Screen::width) &&
+         p.y <= float(Screen::height);
+}
+
+void WorldButton::LateUpdate() {
+  RectTransform* e = element.Get();
+  if (!e) return;
+  Camera* cam = Camera::main();
+  Vector2 at;
+  const bool shown = cam && OnScreen(*cam, transform()->position(), at);
+  if (shown) e->position({at.x, at.y, 0});
+  if (e->gameObject()->activeSelf() != shown) e->gameObject()->SetActive(shown);
+}
+
+void RegisterWorldButtonTypes() {
+  TypeRegistry::Instance().Component<WorldButton>("WorldButton").Field("element", &WorldButton::element);
+}
