@@ -4,7 +4,8 @@
 // transform), so the point is this object's position: every frame, after the
 // camera has moved, `element`'s pivot goes where the main camera projects the
 // point, and the element is hidden while the point is off screen or behind
-// the camera. Author the pivot (e.g. bottom centre) to set it above the point.
+// the camera. Author the pivot (e.g. bottom centre) to set it above the point;
+// near a screen edge the element is pushed back inside whole.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"

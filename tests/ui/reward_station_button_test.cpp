@@ -104,11 +104,13 @@ TEST_F(RewardStationButtonTest, TheButtonStandsOverItsStationAndHidesOffScreenOr
     const char* name;
     Vector3 lookAt;  // relative to the anchor
     bool shown;
+    bool atEdge;  // the point lies within half a button of the left edge
   } cases[] = {
-      {"looking at it", {0, 0, 0}, true},
-      {"turned away: the point is behind the camera", {0, 4, -20}, false},
-      {"turned aside: the point is off the screen's edge", {20, 4, -10}, false},
-      {"looking at it again", {0, 0, 0}, true},
+      {"looking at it", {0, 0, 0}, true, false},
+      {"turned away: the point is behind the camera", {0, 4, -20}, false, false},
+      {"turned aside: the point is off the screen's edge", {20, 4, -10}, false, false},
+      {"the point just inside the left edge: the button is pushed in whole", {3.3f, 0, 0}, true, true},
+      {"looking at it again", {0, 0, 0}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,10 +121,16 @@ TEST_F(RewardStationButtonTest, TheButtonStandsOverItsStationAndHidesOffScreenOr
     if (!c.shown) continue;
     const Vector3 p = cam->WorldToScreenPoint(anchor);
     const Vector3 pivot = Rect()->position();
-    EXPECT_NEAR(pivot.x, p.x, 0.5f);
-    EXPECT_NEAR(pivot.y, p.y, 0.5f);
     const mf::Rect r = Rect()->GetScreenRect();
+    EXPECT_NEAR(pivot.y, p.y, 0.5f);
     EXPECT_NEAR(r.y, p.y, 0.5f) << "the button's bottom edge sits on the point";
+    if (c.atEdge) {
+      ASSERT_GT(p.x, 0);
+      ASSERT_LT(p.x, r.width / 2);
+      EXPECT_NEAR(r.x, 0, 0.5f);
+    } else {
+      EXPECT_NEAR(pivot.x, p.x, 0.5f);
+    }
   }
   // A camera that moves late in the frame, as the follow camera does, created
   // after the button: the button still follows the view of this frame.
