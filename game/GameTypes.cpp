@@ -45,6 +45,7 @@
 #include "ui/WindowManager.h"
 #include "ui/UnlockOnLevel.h"
 #include "ui/WindowQuestPointer.h"
+#include "ui/WorldButton.h"
 #include "world/CarLevelScript.h"
 #include "world/CarScript.h"
 #include "world/CarUIScript.h"
@@ -112,6 +113,7 @@ void RegisterGameTypes() {
   RegisterPowerUpObjectTypes();
   RegisterPowerUpPanelTypes();
   RegisterRewardStationTypes();
+  RegisterWorldButtonTypes();
   RegisterStationPointTypes();
   RegisterLevelCompletePanelTypes();
   RegisterWindowQuestPointerTypes();

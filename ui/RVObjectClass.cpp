@@ -22,6 +22,12 @@ void RVObjectClass::Start() {
   openTimer = startOpenTimer;
   callTimer = startOpenTimer * 0.5f;
   Fill(0);
+  // A station authored as done never offers its advert.
+  if (isDone) HideAdButton();
+}
+
+void RVObjectClass::HideAdButton() {
+  if (GameObject* b = adButton.Get()) b->SetActive(false);
 }
 
 void RVObjectClass::Fill(float v) {
@@ -58,6 +64,7 @@ void RVObjectClass::OnTapReward() {
 
 void RVObjectClass::OnGetReward() {
   if (GameObject* holder = timerHolder.Get()) holder->SetActive(false);
+  HideAdButton();
 }
 
 void RVObjectToggle::OnGetReward() {
@@ -99,6 +106,7 @@ void RegisterRewardStationTypes() {
       .Field("isDone", &RVObjectClass::isDone)
       .Field("mat", &RVObjectClass::mat)
       .Field("timerHolder", &RVObjectClass::timerHolder)
+      .Field("adButton", &RVObjectClass::adButton)
       .Field("startOpenTimer", &RVObjectClass::startOpenTimer);
   TypeRegistry::Instance()
       .Component<RVObjectToggle>("RVObjectToggle")

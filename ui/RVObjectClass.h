@@ -1,8 +1,9 @@
 #pragma once
 // Reward stations: a trigger volume that opens after the player has stood in
 // it for `startOpenTimer` seconds in total (calling zombies halfway and every
-// 15 s after), or at once after a rewarded advert. RVObjectToggle also swaps a
-// locked look for an unlocked one. RVButton is a reward button that is
+// 15 s after), or at once after a rewarded advert asked for by tapping its
+// advert button (`adButton`, a WorldButton over the station, gone once the
+// station is open). RVObjectToggle also swaps a locked look for an unlocked one. RVButton is a reward button that is
 // interactable only while a rewarded advert is loaded.
 #include <string>
 
@@ -24,6 +25,7 @@ class RVObjectClass : public mf::Behaviour {
   bool isDone = false;
   mf::Ref<mf::MeshRenderer> mat;
   mf::Ref<mf::GameObject> timerHolder;
+  mf::Ref<mf::GameObject> adButton;
   float startOpenTimer = 30;  // seconds
 
   float callTimer = 0;  // seconds
@@ -39,6 +41,7 @@ class RVObjectClass : public mf::Behaviour {
 
  private:
   void Fill(float v);
+  void HideAdButton();
 };
 
 class RVObjectToggle : public RVObjectClass {

@@ -77,18 +77,13 @@ endif()
 
 # The drag while the armory was open moved nobody: the player is still on
 # the armory's spot.
+# Read by pattern: the world dump is too large to walk with string(JSON).
 file(READ "${WORK_DIR}/world.json" world)
-string(JSON count LENGTH "${world}")
-math(EXPR last "${count} - 1")
 set(at "")
-foreach(i RANGE ${last})
-  string(JSON path GET "${world}" ${i} path)
-  if(path MATCHES "/Player$")
-    string(JSON x GET "${world}" ${i} position 0)
-    string(JSON z GET "${world}" ${i} position 2)
-    set(at "${x};${z}")
-  endif()
-endforeach()
+set(num "-?[0-9][0-9.e+-]*")
+if(world MATCHES "\"path\": \"[^\"]*/Player\",[ \n]*\"position\": \\[[ \n]*(${num}),[ \n]*${num},[ \n]*(${num})")
+  set(at "${CMAKE_MATCH_1};${CMAKE_MATCH_2}")
+endif()
 if(NOT at STREQUAL "-6.75;-10.75")
   message(FATAL_ERROR "the player is at ${at}, expected the armory's spot -6.75;-10.75")
 endif()
