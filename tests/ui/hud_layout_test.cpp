@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/GameTypes.h"
+#include "platform/app/OffscreenGraphics.h"
 #include "platform/app/Registration.h"
 #include "platform/content/ContentDatabase.h"
 #include "platform/content/SceneManager.h"
@@ -58,6 +59,7 @@ class HudLayoutTest : public ::testing::Test {
     content_ = nullptr;
   }
   void TearDown() override {
+    gfx_.reset();
     engine_.reset();
     if (!data_.empty()) fs::remove_all(data_);
     GameMaster::ResetRecord();
@@ -65,9 +67,11 @@ class HudLayoutTest : public ::testing::Test {
     Screen::height = 960;
   }
 
-  // The game scene at `level` with two guns in hand, past its fade-in.
-  void Start(int w, int h, int level) {
+  // The game scene at `level` with two guns in hand, past its fade-in; drawn
+  // offscreen when `draw`.
+  void Start(int w, int h, int level, bool draw = false) {
     ASSERT_TRUE(*content_) << content_->error;
+    gfx_.reset();
     engine_.reset();
     data_ = fs::temp_directory_path() / ("mf_hud_" + std::to_string(::getpid()));
     fs::remove_all(data_);
@@ -80,6 +84,10 @@ class HudLayoutTest : public ::testing::Test {
     Screen::height = h;
     LogCapture quiet;
     engine_ = std::make_unique<Engine>(EngineConfig{.seed = 3});
+    if (draw) {
+      gfx_ = OffscreenGraphics::Create(*engine_, w, h);
+      ASSERT_NE(gfx_, nullptr) << "no offscreen GL context (SDL_VIDEODRIVER=offscreen)";
+    }
     ASSERT_TRUE(engine_->GetSystem<SceneManager>().LoadScene("game"));
     for (int i = 0; i < 150; ++i) engine_->Step(kFrame);
   }
@@ -113,8 +121,17 @@ class HudLayoutTest : public ::testing::Test {
     }
   }
 
+  // build/test-artefacts/<name>_<w>x<h>.png, to be looked at.
+  void Picture(const std::string& name) {
+    const fs::path dir = fs::path(MF_BUILD_DIR) / "test-artefacts";
+    fs::create_directories(dir);
+    const fs::path png = dir / (name + "_" + std::to_string(Screen::width) + "x" + std::to_string(Screen::height) + ".png");
+    EXPECT_TRUE(gfx_ && gfx_->Screenshot(png.string())) << png;
+  }
+
   static inline ContentLoadResult* content_ = nullptr;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<OffscreenGraphics> gfx_;
   fs::path data_;
 };
 
@@ -152,21 +169,38 @@ TEST_F(HudLayoutTest, HudPiecesKeepToTheSafeAreaAndApart) {
   }
 }
 
-// The level-complete panel at rest: its captions, numbers and buttons stay on
-// the screen, apart, and its buttons clear of the banner.
-TEST_F(HudLayoutTest, LevelCompletePanelRestsClearOfTheBanner) {
-  const std::string panel = "Game/Canvas/LevelCompletePanel/";
+// Each panel that slides in from below, at rest: its parts stay on the
+// screen and apart, and clear of the banner. Pictures of each go to
+// build/test-artefacts/.
+TEST_F(HudLayoutTest, PanelsRestOnTheScreenClearOfTheBanner) {
+  using Show = void (WindowManager::*)();
+  const struct {
+    const char* name;
+    Show show;
+    std::vector<const char*> parts;
+  } panels[] = {
+      {"LevelCompletePanel", &WindowManager::ShowLevelCompletePanel,
+       {"Title", "KillsCaption", "Kills", "EarningCaption", "Earning", "EarningX3Caption", "EarningX3", "WatchAd",
+        "Continue"}},
+      {"GunUpgradePanel", &WindowManager::ShowGunUpgradePanel, {"Title", "Bar0", "Bar1"}},
+      {"HealthPanel", &WindowManager::ShowHealthPanel, {"Title", "Health", "Capacity"}},
+      {"ArmoryPanel", &WindowManager::ShowArmoryPanel, {"Title", "Slots", "Guns", "Close"}},
+  };
   for (auto s : kScreens) {
-    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    Start(s.w, s.h, 1);
+    Start(s.w, s.h, 3, true);
     if (HasFatalFailure()) return;
-    WindowManager::_instance->ShowLevelCompletePanel();
-    for (int i = 0; i < 30; ++i) engine_->Step(kFrame);
-    std::vector<Piece> pieces = Find({panel + "Title", panel + "KillsCaption", panel + "Kills",
-                                      panel + "EarningCaption", panel + "Earning", panel + "EarningX3Caption",
-                                      panel + "EarningX3", panel + "WatchAd", panel + "Continue"});
-    EXPECT_EQ(pieces.size(), 9u);
-    ExpectClear(pieces);
+    for (const auto& p : panels) {
+      SCOPED_TRACE(std::string(p.name) + " on " + std::to_string(s.w) + "x" + std::to_string(s.h));
+      (WindowManager::_instance->*p.show)();
+      for (int i = 0; i < 30; ++i) engine_->Step(kFrame);
+      std::vector<std::string> paths;
+      for (const char* part : p.parts) paths.push_back(std::string("Game/Canvas/") + p.name + "/" + part);
+      std::vector<Piece> pieces = Find(paths);
+      EXPECT_EQ(pieces.size(), paths.size());
+      ExpectClear(pieces);
+      Picture(p.name);
+      engine_->Find(std::string("Game/Canvas/") + p.name)->SetActive(false);
+    }
   }
 }
 
