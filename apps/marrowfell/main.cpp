@@ -28,6 +28,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputTimeline.h"
+#include "platform/ui/SafeArea.h"
 
 namespace {
 
@@ -40,11 +41,21 @@ bool ParseScreen(const std::string& s, int& w, int& h) {
   return w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
 }
 
+bool ParseSafeArea(const std::string& s, mf::SafeAreaInsets& in) {
+  std::smatch m;
+  static const std::regex re(R"((\d{1,5}),(\d{1,5}))");
+  if (!std::regex_match(s, m, re)) return false;
+  in.top = float(std::stoi(m[1]));
+  in.bottom = float(std::stoi(m[2]));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   mf::HostOptions opt;
   std::string screen;
+  std::string safeArea;
   std::string hashFile;
   std::string assets;
   std::string dumpWorld;
@@ -59,6 +70,8 @@ int main(int argc, char** argv) {
   app.add_option("--seed", opt.seed, "Seed of the random generator");
   app.add_option("--data-dir", opt.dataDir, "Folder for save files (default: $MARROWFELL_DATA_DIR or the user's data folder)");
   app.add_option("--screen", screen, "Screen size WxH a headless run pretends to have (default 540x960)");
+  app.add_option("--safe-area", safeArea,
+                 "Pixels the interface keeps clear at the top and bottom, TOP,BOTTOM (default: from the screen's shape)");
   app.add_option("--input", opt.inputFile, "JSON timeline of input events (see README)")->check(CLI::ExistingFile);
   app.add_option("--screenshot", opt.screenshotPath, "Write a PNG of the last frame");
   app.add_option("--scene", opt.scene, "Scene to start with (default: the first of the build index)");
@@ -75,6 +88,15 @@ int main(int argc, char** argv) {
   if (!screen.empty() && !ParseScreen(screen, opt.screenWidth, opt.screenHeight)) {
     std::fprintf(stderr, "--screen: expected WxH in pixels, like 1080x2340; got \"%s\"\n", screen.c_str());
     return 2;
+  }
+
+  mf::SafeAreaInsets insets;
+  if (!safeArea.empty()) {
+    if (!ParseSafeArea(safeArea, insets)) {
+      std::fprintf(stderr, "--safe-area: expected TOP,BOTTOM in pixels, like 105,58; got \"%s\"\n", safeArea.c_str());
+      return 2;
+    }
+    mf::SafeArea::Set(insets);
   }
 
   // Before anything reads an asset: every library reads its folder once.

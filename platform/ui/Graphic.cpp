@@ -223,13 +223,21 @@ void Text::Populate(DynGeometry& out, const Affine2& m, const Rect& r) const {
   if (drawn.a <= 0) return;
   const TextLayoutResult& l = Layout(r.size());
   const Texture* atlas = font->Atlas().get();
-  for (const GlyphQuad& g : l.quads) {
-    Vector2 lo = r.min() + g.min, hi = r.min() + g.max;
-    const Vector3 p[4] = {Vector3(Apply(m, lo), 0), Vector3(Apply(m, {hi.x, lo.y}), 0), Vector3(Apply(m, hi), 0),
-                          Vector3(Apply(m, {lo.x, hi.y}), 0)};
-    const Vector2 uv[4] = {g.uvMin, {g.uvMax.x, g.uvMin.y}, g.uvMax, {g.uvMin.x, g.uvMax.y}};
-    out.Quad(atlas, BlendMode::Transparent, p, uv, ToVec(g.Tint(drawn)), 1);
+  auto glyphs = [&](const Vector2& offset, const Color* only) {
+    for (const GlyphQuad& g : l.quads) {
+      Vector2 lo = r.min() + g.min + offset, hi = r.min() + g.max + offset;
+      const Vector3 p[4] = {Vector3(Apply(m, lo), 0), Vector3(Apply(m, {hi.x, lo.y}), 0), Vector3(Apply(m, hi), 0),
+                            Vector3(Apply(m, {lo.x, hi.y}), 0)};
+      const Vector2 uv[4] = {g.uvMin, {g.uvMax.x, g.uvMin.y}, g.uvMax, {g.uvMin.x, g.uvMax.y}};
+      out.Quad(atlas, BlendMode::Transparent, p, uv, ToVec(only ? *only : g.Tint(drawn)), 1);
+    }
+  };
+  if (outlineWidth_ > 0 && outlineColor_.a > 0) {
+    const Color rim{outlineColor_.r, outlineColor_.g, outlineColor_.b, outlineColor_.a * drawn.a};
+    const float w = outlineWidth_;
+    for (Vector2 d : {Vector2{-w, -w}, Vector2{w, -w}, Vector2{-w, w}, Vector2{w, w}}) glyphs(d, &rim);
   }
+  glyphs({0, 0}, nullptr);
 }
 
 void Text::RegisterType() {
@@ -241,7 +249,9 @@ void Text::RegisterType() {
       .Field("alignment", &Text::alignment_)
       .Field("richText", &Text::richText_)
       .Field("wrap", &Text::wrap_)
-      .Field("lineSpacing", &Text::lineSpacing_);
+      .Field("lineSpacing", &Text::lineSpacing_)
+      .Field("outlineColor", &Text::outlineColor_)
+      .Field("outlineWidth", &Text::outlineWidth_);
 }
 
 }  // namespace mf

@@ -92,6 +92,13 @@ class Text : public Graphic {
   void wrap(bool w) { wrap_ = w; }
   float lineSpacing() const { return lineSpacing_; }
   void lineSpacing(float s) { lineSpacing_ = s; }
+  // A dark rim keeps a label readable over a bright scene: the glyphs are
+  // drawn first at four diagonal offsets of outlineWidth canvas units in
+  // outlineColor. Width 0 (the default) draws none.
+  Color outlineColor() const { return outlineColor_; }
+  void outlineColor(const Color& c) { outlineColor_ = c; }
+  float outlineWidth() const { return outlineWidth_; }
+  void outlineWidth(float w) { outlineWidth_ = w; }
 
   // Layout in the rectangle (cached until the text, size or box changes).
   const TextLayoutResult& Layout(const Vector2& box) const;
@@ -108,6 +115,8 @@ class Text : public Graphic {
   bool richText_ = true;
   bool wrap_ = true;
   float lineSpacing_ = 1;
+  Color outlineColor_{0, 0, 0, 0.7f};
+  float outlineWidth_ = 0;
   struct Cache {
     std::string text;
     float fontSize = -1, lineSpacing = -1;

@@ -6,6 +6,7 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/SafeArea.h"
 
 namespace mf {
 
@@ -60,7 +61,21 @@ Vector2 RectTransform::AnchorReference(const Rect& pr) const {
   return lo + (hi - lo) * pivot_;
 }
 
-void RectTransform::Layout(const Affine2& pm, const Rect& pr, Affine2& toScreen, Rect& own) const {
+Rect RectTransform::AnchorFrame(const Affine2& pm, const Rect& pr) const {
+  if (!safeArea_) return pr;
+  float det = glm::determinant(pm);
+  if (std::abs(det) < 1e-12f) return pr;
+  // The safe rectangle in the parent's units (parents stand upright on the screen).
+  Rect safe = SafeArea::ScreenRect();
+  Affine2 inv = glm::inverse(pm);
+  Vector2 a = Apply(inv, safe.min()), b = Apply(inv, safe.max());
+  Vector2 lo = glm::max(pr.min(), glm::min(a, b));
+  Vector2 hi = glm::max(glm::min(pr.max(), glm::max(a, b)), lo);
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+void RectTransform::Layout(const Affine2& pm, const Rect& parentRect, Affine2& toScreen, Rect& own) const {
+  const Rect pr = AnchorFrame(pm, parentRect);
   Vector2 lo = pr.min() + anchorMin_ * pr.size();
   Vector2 hi = pr.min() + anchorMax_ * pr.size();
   Vector2 size = glm::max(hi - lo + sizeDelta_, Vector2{0, 0});
@@ -73,7 +88,9 @@ bool RectTransform::ParentFrame(Affine2& toScreen, Rect& rect) const {
   Transform* parent = transform()->parent();
   if (RootCanvasOn(*gameObject())) return false;
   if (!parent) return false;
-  return UiFrameOf(*parent->gameObject(), toScreen, rect);
+  if (!UiFrameOf(*parent->gameObject(), toScreen, rect)) return false;
+  rect = AnchorFrame(toScreen, rect);
+  return true;
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(bool horizontal, float size) {
@@ -175,7 +192,8 @@ void RectTransform::RegisterType() {
       .Field("anchorMax", &RectTransform::anchorMax_)
       .Field("pivot", &RectTransform::pivot_)
       .Field("anchoredPosition", &RectTransform::anchoredPosition_)
-      .Field("sizeDelta", &RectTransform::sizeDelta_);
+      .Field("sizeDelta", &RectTransform::sizeDelta_)
+      .Field("safeArea", &RectTransform::safeArea_);
 }
 
 }  // namespace mf

@@ -6,6 +6,10 @@
 //   pivot point  = lerp(anchor box, pivot) + anchoredPosition
 // Scale (x, y) and rotation (about z, counter-clockwise on screen) come from
 // the object's Transform, so position/scale/rotation tweens work on UI too.
+// With safeArea set, the parent rect is first cut to the part of it that lies
+// in the screen's safe area (SafeArea.h): a HUD element anchored to the top
+// then sits below a notch, one anchored to the bottom above the home
+// indicator, on whatever screen.
 // Under a Canvas the root rectangle is the screen divided by the canvas scale;
 // screen positions are pixels with the origin at the bottom-left.
 #include <glm/glm.hpp>
@@ -43,6 +47,8 @@ class RectTransform : public Component {
   Vector2 sizeDelta() const { return sizeDelta_; }
   void sizeDelta(const Vector2& v) { sizeDelta_ = v; }
   void SetSizeWithCurrentAnchors(bool horizontal, float size);
+  bool safeArea() const { return safeArea_; }
+  void safeArea(bool s) { safeArea_ = s; }
 
   // The rectangle in its own units, relative to the pivot.
   Rect rect() const;
@@ -74,12 +80,15 @@ class RectTransform : public Component {
  private:
   bool ParentFrame(Affine2& toScreen, Rect& rect) const;
   Vector2 AnchorReference(const Rect& parentRect) const;
+  // The parent rect this rectangle is anchored in (cut to the safe area when asked).
+  Rect AnchorFrame(const Affine2& parentToScreen, const Rect& parentRect) const;
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 anchoredPosition_{0, 0};
   Vector2 sizeDelta_{100, 100};
+  bool safeArea_ = false;
 };
 
 // The frame a UI object sits in: the map and rectangle of its nearest

@@ -170,3 +170,26 @@ TEST_F(TextFillTest, RadialFillAtAQuarterCoversAQuarterOfItsRing) {
   EXPECT_NEAR(redIn(px, 0, 0) + redIn(px, 0, 1), 2 * quarter, quarter * 0.04);
   EXPECT_EQ(redIn(px, 1, 0) + redIn(px, 1, 1), 0);
 }
+
+// An outlined label has a rim of the outline colour just outside its ink and
+// the text's own colour inside; without a width there is no rim.
+TEST_F(TextFillTest, OutlineDrawsARimAroundTheGlyphs) {
+  Text* t = MakeText("I", 120, {160, 240}, {300, 300});
+  t->color({1, 1, 1, 1});
+  t->outlineColor({1, 0, 0, 1});
+  auto rim = [](const Pixels& px) {
+    return px.Count([](const Color& p) { return p.r > 0.5f && p.g < 0.3f && p.b < 0.3f; }, 0, 0, px.width, px.height);
+  };
+  Pixels plain = Frame();
+  EXPECT_EQ(rim(plain), 0);
+  const Ink ink = InkIn(plain, 0, plain.width);
+  ASSERT_GT(ink.height(), 40);
+
+  t->outlineWidth(4);
+  Pixels px = Frame();
+  EXPECT_GT(rim(px), ink.height() * 4);  // both sides of the stem, at least
+  const int midY = (ink.y0 + ink.y1) / 2;
+  EXPECT_TRUE(Near(px.At(ink.x0 - 2, midY), {1, 0, 0}));
+  EXPECT_TRUE(Near(px.At(ink.x1 + 2, midY), {1, 0, 0}));
+  EXPECT_TRUE(Near(px.At((ink.x0 + ink.x1) / 2, midY), {1, 1, 1}));  // the glyph stays on top
+}
