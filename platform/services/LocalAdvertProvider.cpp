@@ -238,7 +238,8 @@ void LocalAdvertProvider::BuildBanner() {
   img->color({0.1f, 0.12f, 0.16f, 0.92f});
   img->raycastTarget(false);
   FillLabel(e, banner, "MARROWFELL  ·  new villages every level", 34)->color({1, 0.85f, 0.3f, 1});
-  Place(banner, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 80});
+  // Above the home indicator, where the interface leaves it room.
+  Place(banner, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 80})->safeArea(true);
 }
 
 void LocalAdvertProvider::ShowBanner(const std::string& placement) {
