@@ -1,0 +1,80 @@
+# The bot plays levels 1 to 16 in a row from a fresh data folder, within 40
+# minutes of game time, and spends its money on the way as a player would:
+# the caves of levels 7, 11 and 15 are entered and cleared (level 3's is the
+# eight-level test's), gun power, health and tank capacity are bought at the
+# stations and a second gun is equipped at the armory, each through taps on
+# the panels. What the bot says it bought is what the record holds.
+# Run as: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -P bot_sixteen_levels.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/data")
+include("${CMAKE_CURRENT_LIST_DIR}/bot_common.inc")
+
+# 40 minutes of game time; the bot plays on into level 17 until the bound.
+bot_run(said 72000)
+set(total 0)
+foreach(level RANGE 1 16)
+  bot_completion("${said}" ${level} seconds kills)
+  math(EXPR total "${total} + ${seconds}")
+endforeach()
+foreach(level 7 11 15)
+  set(cave "")
+  foreach(line IN LISTS said)
+    if(line MATCHES "^bot: level ${level}: (into|out of) the cave")
+      string(APPEND cave "${CMAKE_MATCH_1} ")
+    endif()
+  endforeach()
+  if(NOT cave MATCHES "^(into out of )+$" OR NOT said MATCHES "bot: level ${level}: out of the cave after [0-9]+ s, cleared")
+    message(FATAL_ERROR "the bot's way through the cave of level ${level}: ${cave}\n${said}")
+  endif()
+endforeach()
+
+# The purchases of levels 1 to 16 (the record was saved after them, on the
+# level-complete panel at the latest): the highest level bought of each kind.
+set(guns "")
+set(health 1)
+set(capacity 1)
+set(equipped -1)
+set(bought 0)
+foreach(line IN LISTS said)
+  if(NOT line MATCHES "^bot: level ([0-9]+): (bought|equipped) ")
+    continue()
+  endif()
+  if(CMAKE_MATCH_1 GREATER 16)
+    continue()
+  endif()
+  if(line MATCHES ": bought gun ([0-9]+) power ([0-9]+) for [0-9]+$")
+    set(gun_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    list(APPEND guns ${CMAKE_MATCH_1})
+    math(EXPR bought "${bought} + 1")
+  elseif(line MATCHES ": bought health ([0-9]+) for [0-9]+$")
+    set(health ${CMAKE_MATCH_1})
+    math(EXPR bought "${bought} + 1")
+  elseif(line MATCHES ": bought capacity ([0-9]+) for [0-9]+$")
+    set(capacity ${CMAKE_MATCH_1})
+    math(EXPR bought "${bought} + 1")
+  elseif(line MATCHES ": equipped gun ([0-9]+) in holder 1$")
+    set(equipped ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES guns)
+if(NOT guns OR health LESS 2 OR capacity LESS 2 OR equipped LESS 0)
+  message(FATAL_ERROR "the bot bought guns '${guns}', health ${health}, capacity ${capacity}, equipped ${equipped}:\n${said}")
+endif()
+
+read_record(record)
+string(JSON level GET "${record}" level)
+string(JSON saved_health GET "${record}" healthLevel)
+string(JSON saved_capacity GET "${record}" capLevel)
+string(JSON second GET "${record}" inHandGuns 1)
+if(level LESS 17 OR saved_health LESS health OR saved_capacity LESS capacity OR NOT second EQUAL equipped)
+  message(FATAL_ERROR "the bot bought health ${health}, capacity ${capacity}, equipped gun ${equipped} in holder 1; "
+                      "the record holds level ${level}:\n${record}")
+endif()
+foreach(gun IN LISTS guns)
+  string(JSON power GET "${record}" gunUpgrades ${gun} power)
+  if(power LESS gun_${gun})
+    message(FATAL_ERROR "the bot bought gun ${gun} power ${gun_${gun}}; the record holds ${power}:\n${record}")
+  endif()
+endforeach()
+message(STATUS "levels 1 to 16 in ${total} s of game time; ${bought} purchases: health ${saved_health}, "
+               "capacity ${saved_capacity}, guns ${guns}, gun ${equipped} in holder 1")
