@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Saturate.h"
 #include "levels/CaveEnterance.h"
 #include "levels/CaveScript.h"
 #include "levels/LevelController.h"
@@ -23,20 +24,19 @@
 #include "player/PlayerTouchMovement.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
+#include "ui/ArmoryPanel.h"
+#include "ui/GunHolderButton.h"
+#include "ui/GunUpgradePanel.h"
+#include "ui/HealthUpgradePanel.h"
 #include "ui/LevelCompletePanel.h"
+#include "ui/StationPoints.h"
+#include "ui/WindowManager.h"
 #include "world/CarLevelScript.h"
 #include "world/CarScript.h"
 #include "world/Collectible.h"
 #include "world/EnemyScript.h"
 #include "world/FuelPileScript.h"
 #include "world/FuelPoint.h"
-#include "game/Saturate.h"
-#include "ui/ArmoryPanel.h"
-#include "ui/GunHolderButton.h"
-#include "ui/GunUpgradePanel.h"
-#include "ui/HealthUpgradePanel.h"
-#include "ui/StationPoints.h"
-#include "ui/WindowManager.h"
 
 using namespace mf;
 

@@ -15,12 +15,13 @@
 // character shoots by itself) and out through the exit once it opens.
 //
 // Between fuel runs (hands empty, nothing on the way) it goes shopping: to the
-// armory when a gun newer than both in hand has unlocked (slot 1, equip,
-// close), else to the station selling the cheapest upgrade it can pay for
-// (the gun in hand at the gun station; health or tank capacity at the health
-// station). There it taps the buy button while that station still sells the
-// cheapest affordable upgrade, then walks on; each station once per run.
-// Prices are the game's own formulas, read as the panels show them.
+// armory while the second holder is empty and another gun has unlocked (it
+// taps slot 1, the newest such gun's equip, then close), else to the station
+// selling the cheapest upgrade it can pay for (the gun in hand at the gun
+// station; health or tank capacity at the health station). There it taps the
+// buy button while that station still sells the cheapest affordable upgrade,
+// then walks on, which closes the panel; each station once per run. The
+// prices come from the catalogue and the stations' own price rules.
 //
 // Where a wall, a hedge or a stream stands in the straight way, a rope or a
 // jump-off that starts nearer than the goal and lands nearer to it is taken.
@@ -134,6 +135,8 @@ class Bot : public mf::EngineSystem {
   std::string buttonPath_;
   mf::Vector2 buttonAt_{0, 0};
   float buttonRest_ = 0;  // seconds
+  int buttonFrame_ = -1;  // the frame it was last looked at
+  int frame_ = 0;
 
   mf::Ref<LevelScript> level_;  // the level being played
   bool panelUp_ = false;          // its level-complete panel is showing
@@ -171,8 +174,6 @@ class Bot : public mf::EngineSystem {
   std::optional<Offer> pending_;    // tapped, not yet seen in the record
   int pendingBefore_ = 0;           // the level (or slot content) before the tap
   int pendingGun_ = -1;
-  int buttonFrame_ = -1;            // the frame TapWhenRested last looked
-  int frame_ = 0;
 
   // The level's ropes and jump-offs: the volume and where it sets one down.
   struct Crossing {
