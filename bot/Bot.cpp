@@ -524,8 +524,9 @@ bool Bot::Shop(PlayerController* player) {
     const float off = glm::distance(Flat(at), Flat(shopAt_->position()));
     if (off >= (shopArrived_ ? kStandSlack : kArriveRadius)) {
       shopArrived_ = false;
-      const bool canMove = !GameController::_instance || GameController::_instance->playerCanMove;
-      if (!canMove || (stickDown_ && player->touchMgmt && player->touchMgmt->movementFinger == 0)) ReleaseStick();
+      // A crossing, a death, a tour: the village's own waiting.
+      if (GameController::_instance && !GameController::_instance->playerCanMove) return false;
+      if (stickDown_ && player->touchMgmt && player->touchMgmt->movementFinger == 0) ReleaseStick();
       else WalkTo(at, shopAt_->position());
       return true;
     }
