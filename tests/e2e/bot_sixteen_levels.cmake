@@ -76,5 +76,10 @@ foreach(gun IN LISTS guns)
     message(FATAL_ERROR "the bot bought gun ${gun} power ${gun_${gun}}; the record holds ${power}:\n${record}")
   endif()
 endforeach()
-message(STATUS "levels 1 to 16 in ${total} s of game time; ${bought} purchases: health ${saved_health}, "
-               "capacity ${saved_capacity}, guns ${guns}, gun ${equipped} in holder 1")
+set(powers "")
+foreach(gun IN LISTS guns)
+  list(APPEND powers "gun ${gun} to power ${gun_${gun}}")
+endforeach()
+list(JOIN powers ", " powers)
+message(STATUS "levels 1 to 16 in ${total} s of game time, ${bought} purchases (${powers}, health to ${health}, "
+               "capacity to ${capacity}), gun ${equipped} in holder 1; the record reached level ${level}")
