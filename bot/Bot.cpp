@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/Saturate.h"
 #include "levels/CaveEnterance.h"
 #include "levels/CaveScript.h"
 #include "levels/LevelController.h"
@@ -23,7 +24,13 @@
 #include "player/PlayerTouchMovement.h"
 #include "progress/GameController.h"
 #include "progress/GameMaster.h"
+#include "ui/ArmoryPanel.h"
+#include "ui/GunHolderButton.h"
+#include "ui/GunUpgradePanel.h"
+#include "ui/HealthUpgradePanel.h"
 #include "ui/LevelCompletePanel.h"
+#include "ui/StationPoints.h"
+#include "ui/WindowManager.h"
 #include "world/CarLevelScript.h"
 #include "world/CarScript.h"
 #include "world/Collectible.h"
@@ -83,6 +90,7 @@ bool Alive(const GameObject* go) {
 Bot::Bot(Engine& engine) : engine_(engine) { Log::Info("bot: playing through the touch input"); }
 
 void Bot::BeginFrame() {
+  ++frame_;
   input_ = &engine_.GetSystem<InputSystem>();
   dt_ = Time::unscaledDeltaTime > 0 ? Time::unscaledDeltaTime : 1.f / 60.f;
   if (tapUpAt_) {
@@ -129,7 +137,6 @@ void Bot::BeginFrame() {
 // --- panels -----------------------------------------------------------------------
 
 bool Bot::HandlePanels() {
-  auto& ui = engine_.GetSystem<UiSystem>();
   Button* best = nullptr;
   bool bestIsContinue = false;
   for (Button* b : engine_.FindObjectsOfType<Button>()) {
@@ -137,36 +144,17 @@ bool Bot::HandlePanels() {
     const std::string& name = b->gameObject()->name;
     bool isContinue = name == "Continue" && b->GetComponentInParent<LevelCompletePanel>();
     if (!isContinue && name != "Close") continue;
+    // The armory being shopped at is closed by the shopping, once done.
+    if (!isContinue && shop_ == Station::armory && b->GetComponentInParent<ArmoryPanel>()) continue;
     if (!best || (isContinue && !bestIsContinue)) {
       best = b;
       bestIsContinue = isContinue;
     }
   }
   panelUp_ = best && bestIsContinue;
-  if (!best) {
-    buttonPath_.clear();
-    buttonRest_ = 0;
-    return false;
-  }
-  const std::string path = PathOf(*best->gameObject());
-  std::optional<Vector2> at = ui.CenterOf(path);
-  if (!at) return false;
-  // A sliding panel moves its button between press and release: wait until it rests.
-  if (path == buttonPath_ && glm::distance(*at, buttonAt_) < 0.5f) {
-    buttonRest_ += dt_;
-  } else {
-    buttonPath_ = path;
-    buttonAt_ = *at;
-    buttonRest_ = 0;
-  }
-  ReleaseStick();
-  ReleaseCar();
+  if (!best || !engine_.GetSystem<UiSystem>().CenterOf(PathOf(*best->gameObject()))) return false;
   goal_ = Goal::none;
-  if (buttonRest_ < (bestIsContinue ? kReadSeconds : kRestSeconds)) return true;
-  // Only what is on top there gets the tap.
-  auto hits = ui.RaycastAll(*at);
-  if (hits.empty() || !IsUnder(hits.front().gameObject, best->gameObject())) return true;
-
+  if (!TapWhenRested(best, bestIsContinue ? kReadSeconds : kRestSeconds)) return true;
   if (bestIsContinue) {
     auto* panel = best->GetComponentInParent<LevelCompletePanel>();
     std::string kills = panel && panel->zombieKillTxt ? panel->zombieKillTxt->text() : "?";
@@ -174,8 +162,31 @@ bool Bot::HandlePanels() {
     Log::InfoF("bot: level ", GameMaster::level - 1, " complete after ", int(levelSeconds_),
                " s, the panel shows kills ", kills, ", earning ", earning, ": tapping continue");
   } else {
-    Log::InfoF("bot: closing ", path);
+    Log::InfoF("bot: closing ", PathOf(*best->gameObject()));
   }
+  return true;
+}
+
+bool Bot::TapWhenRested(Button* b, float rest) {
+  auto& ui = engine_.GetSystem<UiSystem>();
+  const std::string path = PathOf(*b->gameObject());
+  std::optional<Vector2> at = ui.CenterOf(path);
+  if (!at) return false;
+  // A sliding panel moves its button between press and release: wait until it rests.
+  if (path == buttonPath_ && buttonFrame_ == frame_ - 1 && glm::distance(*at, buttonAt_) < 0.5f) {
+    buttonRest_ += dt_;
+  } else {
+    buttonPath_ = path;
+    buttonAt_ = *at;
+    buttonRest_ = 0;
+  }
+  buttonFrame_ = frame_;
+  ReleaseStick();  // the tap is finger 0 too
+  ReleaseCar();
+  if (buttonRest_ < rest) return false;
+  // Only what is on top there gets the tap.
+  auto hits = ui.RaycastAll(*at);
+  if (hits.empty() || !IsUnder(hits.front().gameObject, b->gameObject())) return false;
   Tap(*at);
   buttonRest_ = 0;
   return true;
@@ -191,6 +202,9 @@ void Bot::WatchLevel() {
     bestCombo_ = 0;
     carLogged_ = false;
     goal_ = Goal::none;
+    shop_ = Station::none;
+    pending_.reset();
+    visited_ = 0;
   }
   if (!level) return;
   if (!panelUp_) levelSeconds_ += dt_;
@@ -225,6 +239,7 @@ void Bot::PlayVillage() {
   LevelController* lc = LevelController::_instance;
   auto* village = static_cast<LevelSmallVillage*>(lc->currentLevel.Get());
   PlayerController* player = lc->currentPlayer.Get();
+  if (shop_ != Station::none && Shop(player)) return;
   if (!player || (GameController::_instance && !GameController::_instance->playerCanMove)) {
     ReleaseStick();  // a tour, a death, a crossing, a level change: a finger down now would be ignored
     if (taking_ && taking_->start && player &&
@@ -294,6 +309,8 @@ void Bot::PlayVillage() {
       }
     }
   }
+  // Between runs, with nothing in the hands, the money is spent.
+  if (goal_ == Goal::none && tank == 0 && StartShopping(village)) return;
   if (goal_ == Goal::none) {
     lastFuel_ = -1;
     stalled_ = 0;
@@ -337,6 +354,7 @@ void Bot::PlayVillage() {
       } else if ((stalled_ += dt_) > kStallSeconds) {
         tankFull_ = false;
         goal_ = Goal::none;
+        visited_ = 0;  // a new run: every station is worth a look again
       }
       return;
     }
@@ -394,6 +412,239 @@ void Bot::PlayCave() {
   } else {
     ReleaseStick();  // the last bodies are still being cleaned away
   }
+}
+
+// --- shopping ---------------------------------------------------------------------
+
+namespace {
+// The gun station's price for gun `num`'s next power level.
+int GunPrice(GameController& gc, int num) {
+  const GunInfo& info = gc.GetGunInfo(num);
+  return SaturatingAdd(info.baseMoney, SaturatingMul(info.moneyMultiplier, GameController::GunUpgradeLevel(num)));
+}
+
+int HandSlotOf(int gun) {
+  const auto& hand = *GameMaster::inHandGuns;
+  for (size_t i = 0; i < hand.size() && i < 2; ++i)
+    if (hand[i] == gun) return int(i);
+  return -1;
+}
+}  // namespace
+
+Transform* Bot::StationIn(LevelScript* level, Station s) const {
+  if (!level) return nullptr;
+  Behaviour* b = nullptr;
+  GameObject* root = level->gameObject();
+  switch (s) {
+    case Station::gun: b = root->GetComponentInChildren<GunUpgradePoint>(); break;
+    case Station::health: b = root->GetComponentInChildren<HealthPoint>(); break;
+    case Station::armory: b = root->GetComponentInChildren<ArmoryPoint>(); break;
+    case Station::none: break;
+  }
+  return b ? b->transform() : nullptr;
+}
+
+std::optional<Bot::Offer> Bot::CheapestOffer() const {
+  GameController* gc = GameController::_instance;
+  LevelScript* level = LevelController::_instance ? LevelController::_instance->currentLevel.Get() : nullptr;
+  if (!gc) return std::nullopt;
+  auto open = [&](Station s) { return !(visited_ & (1u << int(s))) && StationIn(level, s); };
+  std::vector<Offer> offers;
+  const int gun = GameMaster::currentGunNumber;
+  if (open(Station::gun) && gun >= 0 && gun < int(gc->guns.size()) && HandSlotOf(gun) >= 0)
+    offers.push_back({Station::gun, Item::gun, GunPrice(*gc, gun)});
+  if (open(Station::health)) {
+    offers.push_back({Station::health, Item::health, HealthUpgradePanel::HealthPrice()});
+    offers.push_back({Station::health, Item::capacity, HealthUpgradePanel::CapPrice()});
+  }
+  std::optional<Offer> best;
+  for (const Offer& o : offers) {
+    if (o.price <= 0 || o.price > GameMaster::money) continue;
+    // A tie goes to the station it stands in: no walking to and fro.
+    if (!best || o.price < best->price || (o.price == best->price && o.station == shop_)) best = o;
+  }
+  return best;
+}
+
+int Bot::GunToEquip() const {
+  GameController* gc = GameController::_instance;
+  const auto& hand = *GameMaster::inHandGuns;
+  if (!gc || hand.size() < 2 || hand[1] >= 0) return -1;
+  // The newest unlocked gun; the catalogue lists them by unlock level.
+  for (int g = int(gc->guns.size()) - 1; g >= 0; --g)
+    if (g != hand[0] && GameMaster::level >= gc->guns[g].unlockLevel) return g;
+  return -1;
+}
+
+bool Bot::StartShopping(LevelScript* level) {
+  Station next = Station::none;
+  if (!(visited_ & (1u << int(Station::armory))) && GunToEquip() >= 0 && StationIn(level, Station::armory))
+    next = Station::armory;
+  else if (auto o = CheapestOffer())
+    next = o->station;
+  if (next == Station::none) return false;
+  shop_ = next;
+  shopAt_ = StationIn(level, next);
+  shopArrived_ = false;
+  shopSeconds_ = 0;
+  shopWait_ = 0;
+  pending_.reset();
+  lastFuel_ = -1;
+  ResetWalk();
+  return true;
+}
+
+void Bot::EndShopping() {
+  visited_ |= 1u << int(shop_);
+  shop_ = Station::none;
+  shopAt_ = nullptr;
+  pending_.reset();
+  goal_ = Goal::none;
+  ResetWalk();
+}
+
+bool Bot::Shop(PlayerController* player) {
+  if (pending_ && !LogPurchase()) {
+    EndShopping();
+    return false;
+  }
+  shopSeconds_ += dt_;
+  WindowManager* wm = WindowManager::_instance;
+  if (!player || !shopAt_ || !wm || shopSeconds_ > kShopBudget) {
+    EndShopping();
+    return false;
+  }
+  Behaviour* panel = shop_ == Station::gun      ? static_cast<Behaviour*>(wm->gunUpgradePanel.Get())
+                     : shop_ == Station::health ? static_cast<Behaviour*>(wm->healthPanel.Get())
+                                                : static_cast<Behaviour*>(wm->armoryPanel.Get());
+  const bool open = panel && panel->gameObject()->activeInHierarchy();
+  // The armory holds the player on its spot while open; the others are stood in.
+  if (!(shop_ == Station::armory && open)) {
+    const Vector3 at = player->transform()->position();
+    const float off = glm::distance(Flat(at), Flat(shopAt_->position()));
+    if (off >= (shopArrived_ ? kStandSlack : kArriveRadius)) {
+      shopArrived_ = false;
+      // A crossing, a death, a tour: the village's own waiting.
+      if (GameController::_instance && !GameController::_instance->playerCanMove) return false;
+      if (stickDown_ && player->touchMgmt && player->touchMgmt->movementFinger == 0) ReleaseStick();
+      else WalkTo(at, shopAt_->position());
+      return true;
+    }
+    shopArrived_ = true;
+  }
+  ReleaseStick();
+  if (!open) {
+    // No panel (the minigun runs): nothing to buy here this run.
+    if ((shopWait_ += dt_) > kPanelWait) EndShopping();
+    return true;
+  }
+  shopWait_ = 0;
+  if (shop_ != Station::armory) {
+    std::optional<Offer> o = CheapestOffer();
+    if (!o || o->station != shop_) {
+      EndShopping();  // walks on; leaving the station closes its panel
+      return false;
+    }
+    TapOffer(*o);
+    return true;
+  }
+  auto* armory = static_cast<ArmoryPanel*>(panel);
+  if (GunToEquip() < 0) {
+    TapOffer({Station::armory, Item::close, 0});
+  } else {
+    TapOffer({Station::armory, armory->holderNumber == 1 ? Item::equip : Item::slot, 0});
+  }
+  return true;
+}
+
+bool Bot::TapOffer(const Offer& o) {
+  WindowManager* wm = WindowManager::_instance;
+  Button* button = nullptr;
+  int before = 0, gun = -1;
+  switch (o.item) {
+    case Item::gun: {
+      GunUpgradePanel* panel = wm->gunUpgradePanel.Get();
+      gun = GameMaster::currentGunNumber;
+      const int slot = HandSlotOf(gun);
+      if (panel && slot >= 0 && slot < int(panel->bars.size()) && panel->bars[slot])
+        button = panel->bars[slot]->GetComponentInChildren<Button>();
+      before = GameController::GunUpgradeLevel(gun);
+      break;
+    }
+    case Item::health:
+    case Item::capacity: {
+      HealthUpgradePanel* panel = wm->healthPanel.Get();
+      HealthUpgradeBar* bar = !panel ? nullptr : o.item == Item::health ? panel->healthBar.Get() : panel->capBar.Get();
+      if (bar) button = bar->GetComponentInChildren<Button>();
+      before = o.item == Item::health ? GameMaster::healthLevel : GameMaster::capLevel;
+      break;
+    }
+    case Item::slot:
+    case Item::equip:
+    case Item::close: {
+      ArmoryPanel* panel = wm->armoryPanel.Get();
+      if (!panel) break;
+      if (o.item == Item::slot && panel->gunBtns.size() > 1 && panel->gunBtns[1]) {
+        button = panel->gunBtns[1]->GetComponentInChildren<Button>();
+      } else if (o.item == Item::equip) {
+        gun = GunToEquip();
+        if (gun >= 0 && gun < int(panel->armBtns.size()) && panel->armBtns[gun]) button = panel->armBtns[gun]->equipBtn.Get();
+      } else if (o.item == Item::close) {
+        for (Button* b : panel->gameObject()->GetComponentsInChildren<Button>())
+          if (b->gameObject()->name == "Close") button = b;
+      }
+      break;
+    }
+  }
+  if (!button || !button->interactable()) {
+    Log::InfoF("bot: level ", levelNumber_, ": nothing to tap for what it wanted; walking on");
+    EndShopping();
+    return false;
+  }
+  if (!TapWhenRested(button, kRestSeconds)) return false;
+  if (o.item == Item::close) {
+    EndShopping();
+    return true;
+  }
+  pending_ = o;
+  pendingBefore_ = before;
+  pendingGun_ = gun;
+  return true;
+}
+
+bool Bot::LogPurchase() {
+  const Offer o = *pending_;
+  pending_.reset();
+  const auto& hand = *GameMaster::inHandGuns;
+  switch (o.item) {
+    case Item::gun: {
+      const int now = GameController::GunUpgradeLevel(pendingGun_);
+      if (now <= pendingBefore_) break;
+      Log::InfoF("bot: level ", levelNumber_, ": bought gun ", pendingGun_, " power ", now, " for ", o.price);
+      return true;
+    }
+    case Item::health:
+    case Item::capacity: {
+      const int now = o.item == Item::health ? GameMaster::healthLevel : GameMaster::capLevel;
+      if (now <= pendingBefore_) break;
+      Log::InfoF("bot: level ", levelNumber_, ": bought ", o.item == Item::health ? "health " : "capacity ", now,
+                 " for ", o.price);
+      return true;
+    }
+    case Item::slot: {
+      WindowManager* wm = WindowManager::_instance;
+      if (wm && wm->armoryPanel && wm->armoryPanel->holderNumber == 1) return true;
+      break;
+    }
+    case Item::equip:
+      if (hand.size() < 2 || hand[1] != pendingGun_) break;
+      Log::InfoF("bot: level ", levelNumber_, ": equipped gun ", pendingGun_, " in holder 1");
+      return true;
+    case Item::close:
+      return true;
+  }
+  Log::InfoF("bot: level ", levelNumber_, ": the tap changed nothing; walking on");
+  return false;
 }
 
 // --- the car ----------------------------------------------------------------------
@@ -553,7 +804,9 @@ Vector3 Bot::FreeDirection(const Vector3& from, Vector3 dir) {
 Vector2 Bot::StickAnchor() const {
   auto& ui = engine_.GetSystem<UiSystem>();
   const float w = float(Screen::width), h = float(Screen::height);
-  const Vector2 candidates[] = {{w * 0.5f, h * 0.3f}, {w * 0.5f, h * 0.45f}, {w * 0.3f, h * 0.35f}, {w * 0.7f, h * 0.35f}};
+  // The last ones lie above a station's panel, which covers the lower half.
+  const Vector2 candidates[] = {{w * 0.5f, h * 0.3f},  {w * 0.5f, h * 0.45f}, {w * 0.3f, h * 0.35f},
+                                {w * 0.7f, h * 0.35f}, {w * 0.5f, h * 0.6f},  {w * 0.5f, h * 0.7f}};
   for (auto& c : candidates)
     if (!ui.IsPointerOverUI(c)) return c;
   return candidates[0];

@@ -14,6 +14,15 @@
 // cave after its first delivery: it walks at the cave's zombies (the
 // character shoots by itself) and out through the exit once it opens.
 //
+// Between fuel runs (hands empty, nothing on the way) it goes shopping: to the
+// armory while the second holder is empty and another gun has unlocked (it
+// taps slot 1, the newest such gun's equip, then close), else to the station
+// selling the cheapest upgrade it can pay for (the gun in hand at the gun
+// station; health or tank capacity at the health station). There it taps the
+// buy button while that station still sells the cheapest affordable upgrade,
+// then walks on, which closes the panel; each station once per run. The
+// prices come from the catalogue and the stations' own price rules.
+//
 // Where a wall, a hedge or a stream stands in the straight way, a rope or a
 // jump-off that starts nearer than the goal and lands nearer to it is taken.
 //
@@ -34,12 +43,14 @@
 #include "platform/core/Ref.h"
 
 namespace mf {
+class Button;
 class GameObject;
 class InputSystem;
 class Transform;
 }  // namespace mf
 
 class LevelScript;
+class PlayerController;
 
 class Bot : public mf::EngineSystem {
  public:
@@ -60,11 +71,23 @@ class Bot : public mf::EngineSystem {
   static constexpr float kCarSight = 30;      // metres ahead the car looks for zombies
   static constexpr float kCarPassed = 2;      // metres ahead: too close to steer at
   static constexpr float kCaveStandOff = 2.5f; // metres from a cave zombie: close enough to shoot
+  static constexpr float kShopBudget = 30;     // seconds for one station, walk included
+  static constexpr float kPanelWait = 2;       // seconds in a station without its panel (minigun): go on
 
  private:
   enum class Goal { none, pile, point, pickUp };
+  enum class Station { none, gun, health, armory };
+  enum class Item { gun, health, capacity, slot, equip, close };
+  struct Offer {
+    Station station = Station::none;
+    Item item = Item::gun;
+    int price = 0;  // money
+  };
 
   bool HandlePanels();
+  // Taps `b` once it has rested `rest` seconds on top of the interface.
+  // True on the frame of the tap.
+  bool TapWhenRested(mf::Button* b, float rest);
   // Notes a new level and, once it has started, what it shows.
   void WatchLevel();
   void PlayVillage();
@@ -73,6 +96,20 @@ class Bot : public mf::EngineSystem {
   void PlayCave();
   void PlayCar();
   void ReleaseCar();
+
+  // The cheapest upgrade the money pays for at a station not yet visited.
+  std::optional<Offer> CheapestOffer() const;
+  // The gun the armory should put into slot 1, or -1.
+  int GunToEquip() const;
+  mf::Transform* StationIn(LevelScript* level, Station s) const;
+  // Sets out for the next station worth a visit. False when there is none.
+  bool StartShopping(LevelScript* level);
+  // Walks in, taps, walks on. False when it leaves the frame to the village.
+  bool Shop(PlayerController* player);
+  bool TapOffer(const Offer& o);
+  // False when the last tap changed nothing.
+  bool LogPurchase();
+  void EndShopping();
   // True when standing at `to`; otherwise walks there.
   bool AtGoal(const mf::Vector3& from, const mf::Vector3& to);
   // Drags the stick toward `to` (world), slower when near. False when arrived.
@@ -98,6 +135,8 @@ class Bot : public mf::EngineSystem {
   std::string buttonPath_;
   mf::Vector2 buttonAt_{0, 0};
   float buttonRest_ = 0;  // seconds
+  int buttonFrame_ = -1;  // the frame it was last looked at
+  int frame_ = 0;
 
   mf::Ref<LevelScript> level_;  // the level being played
   bool panelUp_ = false;          // its level-complete panel is showing
@@ -125,6 +164,16 @@ class Bot : public mf::EngineSystem {
   int bestCombo_ = 0;
   bool carLogged_ = false;
   bool inCave_ = false;
+
+  Station shop_ = Station::none;    // the station being visited
+  mf::Ref<mf::Transform> shopAt_;
+  bool shopArrived_ = false;
+  float shopSeconds_ = 0;
+  float shopWait_ = 0;              // seconds standing in it without its panel
+  unsigned visited_ = 0;            // bit per Station: visited this fuel run
+  std::optional<Offer> pending_;    // tapped, not yet seen in the record
+  int pendingBefore_ = 0;           // the level (or slot content) before the tap
+  int pendingGun_ = -1;
 
   // The level's ropes and jump-offs: the volume and where it sets one down.
   struct Crossing {
