@@ -19,7 +19,7 @@ namespace mf {
 namespace {
 
 const std::vector<std::string> kDefaultHouseAds = {
-    "New guns wait in the armory!\nUnlock the minigun and the rpg as you go.",
+    "New guns wait in the armory!\nUnlock the minigun and the rocket launcher as you go.",
     "Guard the crates!\nThirteen rewards burst out of every one.",
     "Upgrade your gun at the station:\nmore power, faster kills.",
 };
