@@ -1,7 +1,9 @@
 #include "levels/Loading.h"
 
-#include "platform/content/SceneManager.h"
+#include <algorithm>
+
 #include "platform/core/Reflection.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Graphic.h"
 
 using namespace mf;
@@ -13,14 +15,23 @@ void Loading::LoadTheGame(void*) {
   StartCoroutine(LoadingRoutine());
 }
 
+void Loading::Update() {
+  if (!started_) return;
+  float fill;
+  if (load_.valid()) {
+    fill = kWaitShare + (1 - kWaitShare) * load_.progress();
+  } else {
+    waited_ += Time::deltaTime;
+    fill = delayTimer > 0 ? kWaitShare * std::min(waited_ / delayTimer, 1.f) : kWaitShare;
+  }
+  if (progressBar) progressBar->fillAmount(fill);
+}
+
 Coroutine Loading::LoadingRoutine() {
   co_await WaitForSeconds(delayTimer);
-  AsyncOperation op = SceneManager::Get().LoadSceneAsync(sceneNumber);
+  load_ = SceneManager::Get().LoadSceneAsync(sceneNumber);
   // A refused load has been logged by the scene manager; nothing to wait for.
-  while (!op.isDone()) {
-    if (progressBar) progressBar->fillAmount(op.progress());
-    co_await NextFrame();
-  }
+  while (!load_.isDone()) co_await NextFrame();
 }
 
 void RegisterLoadingTypes() {

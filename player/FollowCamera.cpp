@@ -22,7 +22,15 @@ namespace {
 
 const Vector3 kDefaultRotation{40, 0, 0};
 const Vector3 kDefaultMove{0, 0, -25};
+// Tall screens pull the camera 6 m back, which keeps the width of a 9 x 16
+// view. While following, their extra height goes ahead of the character (up
+// the screen), where the piles and zombies to walk to are: the camera rises
+// along its own up axis, which moves the point looked at kTallScreenLookAhead
+// along the ground at the default 40-degree view. Close and fixed views keep
+// their subject centred.
 const Vector3 kTallScreenCamera{0, 0, -6};
+const Vector3 kTallScreenFollowCamera{
+    0, FollowCamera::kTallScreenLookAhead * std::sin(kDefaultRotation.x * math::kDeg2Rad), -6};
 const Vector2 kWideReference{1080, 600};
 constexpr float kTiltDegrees = 6;
 
@@ -51,7 +59,7 @@ int AspectFigure() {
 void FollowCamera::Start() {
   int a = AspectFigure();
   if (a <= kTallScreenMaxAspect) {
-    if (mainTrans) mainTrans->localPosition(kTallScreenCamera);
+    if (mainTrans) mainTrans->localPosition(kTallScreenFollowCamera);
     isX = true;
   } else if (a >= kWideScreenMinAspect) {
     UseWideCanvas();
@@ -63,6 +71,12 @@ void FollowCamera::Start() {
     minPos.z = lo.z + kDepthMargin;
     maxPos.x = hi.x - kSideMargin;
     maxPos.z = hi.z - kDepthMargin;
+    // The bounds hold the point looked at, so at the field's edges a tall
+    // screen frames what any other screen does.
+    if (isX) {
+      minPos.z -= kTallScreenLookAhead;
+      maxPos.z -= kTallScreenLookAhead;
+    }
   }
 }
 
@@ -94,7 +108,14 @@ void FollowCamera::Shake(bool shake) {
   if (shakerSin) shakerSin->amount = shake ? 1.f : 0.f;
 }
 
+void FollowCamera::FrameCamera(const Vector3& local, float duration, Ease ease) {
+  if (!isX || !mainTrans) return;
+  Tweens::Kill(mainTrans.Get());
+  Tweens::LocalMove(mainTrans.Get(), local, duration).Ease(ease);
+}
+
 void FollowCamera::ChangeRotAndMove(const Vector3& rot, const Vector3& move) {
+  FrameCamera(kTallScreenCamera, 0.6f, Ease::OutSine);
   if (rotTrans) {
     Tweens::Kill(rotTrans.Get());
     Tweens::LocalEuler(rotTrans.Get(), rot, 0.6f).Ease(Ease::OutBack);
@@ -124,6 +145,7 @@ void FollowCamera::DefaultFollow() {
     Tweens::Kill(moveTrans.Get());
     Tweens::LocalMove(moveTrans.Get(), kDefaultMove, 0.3f).Ease(Ease::InOutSine);
   }
+  FrameCamera(kTallScreenFollowCamera, 0.3f, Ease::InOutSine);
 }
 
 void FollowCamera::GoToPosAndBack(const Vector3& pos, float delay) { GoToPosAndBack(std::vector<Vector3>{pos}, delay); }

@@ -10,6 +10,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/sched/Coroutine.h"
+#include "platform/tween/Ease.h"
 
 namespace mf {
 class RectTransform;
@@ -47,6 +48,10 @@ class FollowCamera : public mf::Behaviour {
   static constexpr float kDepthMargin = 6;     // metres inside the field in z
   static constexpr float kTourLeg = 0.7f;      // seconds flying to a tour point
   static constexpr float kTourStop = 2;        // seconds per tour point, the flight included
+  // Metres along the ground that a tall screen's view looks ahead of the
+  // followed point: it then shows as much floor behind the character as a
+  // 9 x 16 screen and spends the rest of its height on the field ahead.
+  static constexpr float kTallScreenLookAhead = 4.3f;
 
   void Start() override;
   void LateUpdate() override;
@@ -68,6 +73,9 @@ class FollowCamera : public mf::Behaviour {
   float followSpeed() const { return speed; }
 
  private:
+  // Tall screens only: tweens the camera's place in the rig.
+  void FrameCamera(const mf::Vector3& local, float duration, mf::Ease ease);
+
   float speed = 0;
 };
 

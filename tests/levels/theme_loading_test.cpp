@@ -93,8 +93,8 @@ TEST_F(ThemeTest, AppliedAtStartAndAnEmptyListChangesNothing) {
   EXPECT_EQ(mats[0]->color(), Color(0.1f, 0, 0, 1));
 }
 
-// The loading scene: 2 s of nothing, then the game scene loads in the
-// background once, with the bar showing how far it got.
+// The loading scene: a 2 s wait, then the game scene loads in the background
+// once. The bar fills steadily over the wait and finishes with the load.
 TEST(LoadingTest, WaitsTwoSecondsThenLoadsTheGameSceneOnce) {
   RegisterPlatformTypes();
   RegisterGameTypes();
@@ -111,9 +111,15 @@ TEST(LoadingTest, WaitsTwoSecondsThenLoadsTheGameSceneOnce) {
   LogCapture log;
   engine.Step(0.1f);  // Start asks for the load
   loading->LoadTheGame(nullptr);
-  for (int i = 0; i < 19; ++i) engine.Step(0.1f);  // 2.0 s: 1.9 s after the start
+  float last = bar->fillAmount();
+  EXPECT_GT(last, 0) << "the bar moves from the first frame";
+  for (int i = 0; i < 18; ++i) {  // 1.9 s after the start
+    engine.Step(0.1f);
+    EXPECT_GT(bar->fillAmount(), last) << "frame " << i;
+    last = bar->fillAmount();
+  }
   EXPECT_FALSE(SceneManager::Get().IsLoading());
-  EXPECT_EQ(bar->fillAmount(), 0);
+  EXPECT_NEAR(bar->fillAmount(), Loading::kWaitShare * 1.9f / 2, 1e-3f);
   engine.Step(0.1f);
   engine.Step(0.1f);  // 2.1 s after the start
   EXPECT_TRUE(SceneManager::Get().IsLoading());
@@ -121,10 +127,14 @@ TEST(LoadingTest, WaitsTwoSecondsThenLoadsTheGameSceneOnce) {
   bool sawPartial = false;
   for (int i = 0; i < 30 && SceneManager::Get().GetActiveScene().name != "game"; ++i) {
     engine.Step(0.1f);
-    sawPartial |= bar->fillAmount() > 0 && bar->fillAmount() < 1;
+    EXPECT_GE(bar->fillAmount(), last);
+    last = bar->fillAmount();
+    sawPartial |= last > Loading::kWaitShare && last < 1;
   }
   EXPECT_EQ(SceneManager::Get().GetActiveScene().name, "game");
   EXPECT_TRUE(sawPartial);
+  engine.Step(0.1f);
+  EXPECT_EQ(bar->fillAmount(), 1);
 
   loading->LoadTheGame(nullptr);
   for (int i = 0; i < 40; ++i) engine.Step(0.1f);

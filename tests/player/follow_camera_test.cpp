@@ -40,6 +40,7 @@ struct Rig {
     camObj->tag = "MainCamera";
     cam = camObj->AddComponent<Camera>();
     cam->aspect(aspect);
+    cam->fieldOfView(50);  // as the rig template has it
     follow = root->AddComponent<FollowCamera>();
     follow->objToFollow = player->AddComponent<PlayerTouchMovement>();
     follow->offset = {0, 10, -10};
@@ -64,7 +65,7 @@ struct Rig {
 };
 
 // The aspect figure is floor(width / height × 1000): tall screens at 530 and
-// below pull the camera back and set isX; 594 and above widen the canvas; in
+// below pull the camera back (and lift it, see below) and set isX; 594 and above widen the canvas; in
 // between nothing changes. CameraScript moves the edge elements 0.2 s in.
 TEST(FollowCameraTest, AspectThresholdsChooseTheLayout) {
   const struct {
@@ -86,7 +87,8 @@ TEST(FollowCameraTest, AspectThresholdsChooseTheLayout) {
 
     r.Run(0.15f);
     EXPECT_EQ(r.follow->isX, c.tall);
-    ExpectNear(r.follow->mainTrans->localPosition(), c.tall ? Vector3(0, 0, -6) : Vector3(0));
+    EXPECT_NEAR(r.follow->mainTrans->localPosition().z, c.tall ? -6.f : 0.f, 1e-3f);
+    EXPECT_EQ(r.follow->mainTrans->localPosition().y > 0, c.tall) << "tall screens look ahead";
     EXPECT_EQ(top->anchoredPosition(), Vector2(0)) << "CameraScript waits 0.2 s";
     r.Run(0.1f);
     EXPECT_EQ(top->anchoredPosition(), c.tall ? Vector2(0, -70) : Vector2(0));
@@ -192,6 +194,87 @@ TEST(FollowCameraTest, DefaultFollowCancelsAFlight) {
   r.Run(1);
   EXPECT_FALSE(r.follow->stopFollow) << "a close view keeps following";
   ExpectNear(r.move->localPosition(), {0, 0, -20}, 1e-3f);
+}
+
+// The ground point in the middle of the view.
+Vector3 LookedAt(const Rig& r) {
+  Vector3 p = r.follow->mainTrans->position();
+  Vector3 f = r.follow->mainTrans->forward();
+  return p + f * (-p.y / f.y);
+}
+
+// A tall screen spends its extra height ahead of the character: while
+// followed the character sits below the middle and the view looks further up
+// the field, while the floor shown behind the character is what a 9 x 16
+// screen shows; the 9 x 16 view keeps it in the middle. Close and
+// fixed views centre their subject on both.
+TEST(FollowCameraTest, TallScreensLookAheadWhileFollowing) {
+  float floorBehind[2] = {};  // metres of floor shown behind the character
+  for (float aspect : {9.f / 19.5f, 9.f / 16.f}) {
+    SCOPED_TRACE(aspect);
+    const bool tall = aspect < 0.5f;
+    Rig r(aspect);
+    r.follow->offset = {0, 0, 0};
+    auto heightOnScreen = [&](const Vector3& p) { return r.cam->WorldToViewportPoint(p).y; };
+    r.player->transform()->position({2, 0, 3});
+    r.Run(3);
+    ExpectNear(LookedAt(r), Vector3(2, 0, 3 + (tall ? FollowCamera::kTallScreenLookAhead : 0)), 1e-2f);
+    const float followed = heightOnScreen(r.player->transform()->position());
+    if (tall) {
+      EXPECT_GT(followed, 0.3f);
+      EXPECT_LT(followed, 0.45f);
+    } else {
+      EXPECT_NEAR(followed, 0.5f, 1e-3f);
+    }
+    float lo = 0, hi = 40;  // the ground point on the bottom edge
+    for (int i = 0; i < 30; ++i) {
+      float mid = (lo + hi) / 2;
+      (heightOnScreen(r.player->transform()->position() - Vector3(0, 0, mid)) > 0 ? lo : hi) = mid;
+    }
+    floorBehind[tall ? 0 : 1] = lo;
+
+    r.follow->ChangeRotAndMove({40, 0, 0}, {0, 0, -20});
+    r.Run(1);
+    EXPECT_NEAR(heightOnScreen(r.player->transform()->position()), 0.5f, 1e-3f) << "a station's close view";
+
+    r.follow->DefaultFollow();
+    r.Run(1);
+    EXPECT_NEAR(heightOnScreen(r.player->transform()->position()), followed, 1e-3f) << "back to following";
+
+    const Vector3 fixedView{40, 0, 40};
+    r.follow->GoToPos({50, 0, 0}, {0, 0, -10}, fixedView);
+    r.Run(1);
+    EXPECT_NEAR(heightOnScreen(fixedView), 0.5f, 1e-3f) << "a fixed view";
+  }
+  EXPECT_NEAR(floorBehind[0], floorBehind[1], 0.1f) << "the floor behind is that of a 9 x 16 view";
+  EXPECT_GT(floorBehind[1], 5.f);
+}
+
+// The play-field bounds hold the point looked at: at the front and back edges
+// a tall screen frames the field as a 9 x 16 one does, so looking ahead never
+// shows what lies past the field's end.
+TEST(FollowCameraTest, TallScreensFrameTheFieldEdgesAsOthersDo) {
+  const struct {
+    Vector3 character;
+    float lookedAtZ;  // the same on both screens
+  } cases[] = {{{0, 0, 100}, 24}, {{0, 0, -100}, -24}};
+  for (auto& c : cases) {
+    for (float aspect : {9.f / 19.5f, 9.f / 16.f}) {
+      SCOPED_TRACE(aspect);
+      Rig r(aspect);
+      r.follow->offset = {0, 0, 0};
+      GameObject* lo = r.engine.CreateGameObject("Min");
+      GameObject* hi = r.engine.CreateGameObject("Max");
+      lo->transform()->position({-20, 0, -30});
+      hi->transform()->position({20, 0, 30});
+      r.follow->resticts = true;
+      r.follow->minPosTrans = lo->transform();
+      r.follow->maxPosTrans = hi->transform();
+      r.player->transform()->position(c.character);
+      r.Run(4);
+      EXPECT_NEAR(LookedAt(r).z, c.lookedAtZ, 1e-2f) << "character at z " << c.character.z;
+    }
+  }
 }
 
 }  // namespace

@@ -204,4 +204,20 @@ TEST_F(HudLayoutTest, PanelsRestOnTheScreenClearOfTheBanner) {
   }
 }
 
+// The new-gun notice of an unlocking level (level 5 unlocks the shotgun)
+// sits in the HUD's own rows, beside the fuel chip: on the screen, over no
+// other piece and no lower than the fuel chip, so it hides none of the field.
+TEST_F(HudLayoutTest, NewGunNoticeSitsInTheHudRows) {
+  for (auto s : kScreens) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    Start(s.w, s.h, 5);
+    if (HasFatalFailure()) return;
+    std::vector<Piece> pieces =
+        Find({"Game/Canvas/Notif", "Game/Canvas/LevelText", "Game/Canvas/Money", "Game/Canvas/Village/Fuel"});
+    ASSERT_EQ(pieces.size(), 4u) << "the notice is up for its first seconds";
+    ExpectClear(pieces);
+    EXPECT_GE(pieces[0].rect.y, pieces[3].rect.y - kSlack) << Show(pieces[0]) << " reaches below " << Show(pieces[3]);
+  }
+}
+
 }  // namespace
