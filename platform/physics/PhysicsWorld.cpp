@@ -185,7 +185,9 @@ struct PhysicsWorld::Impl {
   uint32_t firstPair = kNoPair, lastPair = kNoPair;
   size_t livePairs = 0;
   uint64_t nextPairOrder = 1;
-  std::unordered_map<uint64_t, uint32_t> pairIndex;
+  // Removed collider records, kept with their lists' capacity: ragdolls and
+  // drops switch colliders on and off in the middle of a fight.
+  std::vector<std::unique_ptr<ColliderRec>> spareColliders;
   std::vector<PendingExit> pendingExits;
   struct Ended {
     Ref<Collider> a, b;
@@ -293,7 +295,13 @@ struct PhysicsWorld::Impl {
 
   void AddCollider(Collider& c) {
     if (c.rec_) return;
-    auto rec = std::make_unique<ColliderRec>();
+    std::unique_ptr<ColliderRec> rec;
+    if (spareColliders.empty()) {
+      rec = std::make_unique<ColliderRec>();
+    } else {
+      rec = std::move(spareColliders.back());
+      spareColliders.pop_back();
+    }
     ColliderRec& r = *rec;
     r.collider = &c;
     // A collider keeps its sequence number across disable / enable: event order stays put.
@@ -329,6 +337,7 @@ struct PhysicsWorld::Impl {
     }
     c.rec_ = nullptr;
     size_t i = r->slot;
+    std::unique_ptr<ColliderRec> gone = std::move(colliders[i]);
     if (i + 1 != colliders.size()) {
       colliders[i] = std::move(colliders.back());
       colliders[i]->slot = i;
@@ -336,6 +345,36 @@ struct PhysicsWorld::Impl {
     }
     colliders.pop_back();
     watches.pop_back();
+    Recycle(std::move(gone));
+  }
+
+  // Back to the defaults of a new record, keeping the lists' capacity.
+  void Recycle(std::unique_ptr<ColliderRec> r) {
+    r->collider = nullptr;
+    r->serial = 0;
+    r->object.reset();
+    r->shape.reset();
+    r->body = nullptr;
+    r->stamp = 0;
+    r->kind = Collider::Kind::Box;
+    r->center = r->dims = Vector3{0};
+    r->scale = Vector3{1};
+    r->trigger = false;
+    r->receivers.clear();
+    r->receiversFor = static_cast<size_t>(-1);
+    r->hearsStay = false;
+    r->slot = 0;
+    r->pairs.clear();
+    spareColliders.push_back(std::move(r));
+  }
+
+  // The live pair of a and b, if any: looked up in the shorter of their lists
+  // (a handful of pairs each; a map would allocate per new pair).
+  uint32_t FindPair(const ColliderRec* a, const ColliderRec* b, uint64_t key) const {
+    const std::vector<uint32_t>& list = a->pairs.size() <= b->pairs.size() ? a->pairs : b->pairs;
+    for (uint32_t s : list)
+      if (pairSlots[s].key == key) return s;
+    return kNoPair;
   }
 
   // Re-reads the authored values; returns true when the shape had to change.
@@ -758,7 +797,7 @@ struct PhysicsWorld::Impl {
       if (a->serial > b->serial) std::swap(a, b);
       uint64_t key = Key(a, b);
       // A pair may show up twice (two manifolds of one compound): the second finds the first.
-      if (auto it = pairIndex.find(key); it != pairIndex.end()) pairSlots[it->second].seen = steps;
+      if (uint32_t s = FindPair(a, b, key); s != kNoPair) pairSlots[s].seen = steps;
       else fresh.push_back(NewPair(a, b, key));
     }
     for (uint32_t s = firstPair; s != kNoPair;) {
@@ -792,7 +831,6 @@ struct PhysicsWorld::Impl {
     p.seen = steps;
     p.order = nextPairOrder++;
     p.alive = true;
-    pairIndex.emplace(key, s);
     a->pairs.push_back(s);
     b->pairs.push_back(s);
     ++livePairs;
@@ -825,7 +863,6 @@ struct PhysicsWorld::Impl {
     Pair& p = pairSlots[s];
     p.alive = false;
     --livePairs;
-    pairIndex.erase(p.key);
     DropSlot(p.a->pairs, s);
     DropSlot(p.b->pairs, s);
     // The hand-out walks the list: it stays linked until the walk is over.

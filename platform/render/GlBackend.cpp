@@ -45,7 +45,12 @@ out vec3 v_local;
 out float v_fill;
 void main() {
   mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-  mat3 nm = transpose(inverse(mat3(m)));
+  // Normals by the cofactor matrix: the inverse transpose times the
+  // determinant, which the normalisations cancel (its sign is kept for
+  // mirrored objects). Much cheaper per vertex than inverse().
+  mat3 a = mat3(m);
+  mat3 nm = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
+  if (dot(a[0], nm[0]) < 0.0) nm = -nm;
   vec4 wp = m * vec4(a_pos, 1.0);
   if (u_outline == 1) {
     // Push the hull out from the mesh centre (smooth on flat-shaded meshes).

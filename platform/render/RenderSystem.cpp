@@ -145,9 +145,17 @@ void RenderSystem::BuildFrame(DrawList& list) {
 
 bool RenderSystem::InView(Renderer& r, const Frustum& frustum, Bounds& worldBounds) {
   if (r.kind() == RendererKind::Mesh) {
-    const Mesh* mesh = static_cast<MeshRenderer&>(r).mesh().get();
+    const Mesh* mesh = static_cast<MeshRenderer&>(r).MeshPtr();
     if (!mesh) return false;
-    worldBounds = mesh->bounds().Transformed(r.transform()->localToWorldMatrix());
+    const Transform& t = *r.transform();
+    // A stamp only changes with the world pose, so equal stamps mean equal bounds.
+    if (t.ChangeStamp() != r.boundsStamp_ || mesh->Id() != r.boundsMesh_ || mesh->Version() != r.boundsVersion_) {
+      r.worldBounds_ = mesh->bounds().Transformed(t.localToWorldMatrix());
+      r.boundsStamp_ = t.ChangeStamp();
+      r.boundsMesh_ = mesh->Id();
+      r.boundsVersion_ = mesh->Version();
+    }
+    worldBounds = r.worldBounds_;
   } else {
     worldBounds = r.bounds();
   }
@@ -239,7 +247,7 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
     Bounds wb;
     if (!InView(*r, frustum, wb)) continue;
     if (r->kind() == RendererKind::Mesh) {
-      const Mesh* mesh = static_cast<MeshRenderer*>(r)->mesh().get();
+      const Mesh* mesh = static_cast<MeshRenderer*>(r)->MeshPtr();
       addMeshInstance(mesh, r->transform()->localToWorldMatrix(), r->ActiveMaterial(), wb, r, nullptr);
     } else {
       dyn.push_back({glm::dot(wb.center - pass.cameraPosition, camForward), r, nullptr, UINT32_MAX});
@@ -278,7 +286,7 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
     o->gameObject()->GetComponentsInChildren(outlineScratch_);
     for (MeshRenderer* mr : outlineScratch_) {
       if (!mr->isVisible()) continue;
-      std::shared_ptr<Mesh> mesh = mr->mesh();
+      const Mesh* mesh = mr->MeshPtr();
       if (!mesh) continue;
       InstanceData d;
       d.model = mr->transform()->localToWorldMatrix();
@@ -288,7 +296,7 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
       d.params = {1, o->width(), 0, 0};
       auto idx = static_cast<uint32_t>(instanceScratch_.size());
       instanceScratch_.push_back(d);
-      infoScratch_.push_back({mesh.get(), nullptr, ShaderKind::Unlit, BlendMode::Opaque, false, 0});
+      infoScratch_.push_back({mesh, nullptr, ShaderKind::Unlit, BlendMode::Opaque, false, 0});
       sortScratch_.push_back({uint64_t(mesh->Id()), idx});
     }
     AppendBatches(start, pass.outlines, pass.instances);

@@ -70,6 +70,12 @@ class Renderer : public Behaviour {
   std::shared_ptr<Material> own_;
   bool visible_ = false;
   size_t slot_ = SIZE_MAX;
+  // World bounds of a mesh renderer as of the transform's change stamp and the
+  // mesh's version: most of a scene stands still, and culling reads them each frame.
+  Bounds worldBounds_;
+  uint64_t boundsStamp_ = 0;
+  uint32_t boundsMesh_ = 0;  // Mesh::Id
+  uint64_t boundsVersion_ = 0;
 };
 
 class MeshRenderer : public Renderer {
@@ -77,6 +83,8 @@ class MeshRenderer : public Renderer {
   MeshRenderer() : Renderer(RendererKind::Mesh) {}
   std::shared_ptr<Mesh> mesh() const;
   void mesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+  // The same without a reference count (per-frame readers; valid while the renderer keeps it).
+  const Mesh* MeshPtr() const { return mesh_ ? mesh_.get() : mesh().get(); }
   // Selects a library mesh by name ("box", "sphere", ...) with a vertex colour.
   void SetMesh(const std::string& name, const Color& vertexColor = Color::White());
   Bounds localBounds() const override;
