@@ -79,6 +79,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go->transform_);
+    Transform::HierarchyChanged();
   }
   if (Constructing()) {
     go->building_ = true;

@@ -44,7 +44,7 @@ class Renderer : public Behaviour {
 
   // Whether the renderer was inside a camera's view when the last frame was
   // drawn (also computed by the null renderer).
-  bool isVisible() const { return visible_; }
+  bool isVisible() const;
   // World-space box around what is drawn.
   Bounds bounds() const;
   virtual Bounds localBounds() const = 0;
@@ -68,21 +68,20 @@ class Renderer : public Behaviour {
   friend class RenderSystem;
   mutable std::shared_ptr<Material> shared_;
   std::shared_ptr<Material> own_;
-  bool visible_ = false;
+  // Where the render system keeps this renderer's culling state (while enabled).
+  RenderSystem* system_ = nullptr;
   size_t slot_ = SIZE_MAX;
-  // World bounds of a mesh renderer as of the transform's change stamp and the
-  // mesh's version: most of a scene stands still, and culling reads them each frame.
-  Bounds worldBounds_;
-  uint64_t boundsStamp_ = 0;
-  uint32_t boundsMesh_ = 0;  // Mesh::Id
-  uint64_t boundsVersion_ = 0;
+
+ protected:
+  // The mesh was replaced: the system's cached bounds no longer hold.
+  void MeshReplaced();
 };
 
 class MeshRenderer : public Renderer {
  public:
   MeshRenderer() : Renderer(RendererKind::Mesh) {}
   std::shared_ptr<Mesh> mesh() const;
-  void mesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+  void mesh(std::shared_ptr<Mesh> m);
   // The same without a reference count (per-frame readers; valid while the renderer keeps it).
   const Mesh* MeshPtr() const { return mesh_ ? mesh_.get() : mesh().get(); }
   // Selects a library mesh by name ("box", "sphere", ...) with a vertex colour.
@@ -230,8 +229,14 @@ class Outline : public Behaviour {
   static void RegisterType();
 
  private:
+  friend class RenderSystem;
   Color color_ = Color::Black();
   float width_ = 0.05f;
+  // The enabled mesh renderers under the object, as the render system last
+  // collected them, and the hierarchy and renderer-set stamps they hold for.
+  // Removing an enabled renderer changes the set's stamp, so none dangles.
+  std::vector<MeshRenderer*> meshes_;
+  uint64_t meshesHierarchy_ = 0, meshesSet_ = 0;
 };
 
 }  // namespace mf
