@@ -227,6 +227,7 @@ struct GlBackend::Impl {
   };
   std::unordered_map<uint32_t, GpuTexture> textures;
   std::shared_ptr<Mesh> shadowDisc = ShadowDisc();
+  GLsync lastFrame = nullptr;  // the fence after the last frame drawn
   std::shared_ptr<Texture> white = TextureLibrary::White();
 
   GpuMesh& MeshFor(const Mesh& m) {
@@ -367,6 +368,7 @@ struct GlBackend::Impl {
       glDeleteBuffers(1, &g.ibo);
     }
     for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+    if (lastFrame) glDeleteSync(lastFrame);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (dynVbo) glDeleteBuffers(1, &dynVbo);
     if (dynIbo) glDeleteBuffers(1, &dynIbo);
@@ -451,6 +453,15 @@ bool GlBackend::Init() {
 
 void GlBackend::Draw(const DrawList& list, int width, int height) {
   Impl& s = *impl_;
+  // One frame in flight: the previous one is done before this one is issued.
+  // Without a swap that blocks (offscreen, or no vsync) a driver queues frame
+  // after frame, each with its own command memory; the wait overlaps the
+  // previous frame's rasterising with this frame's simulation only.
+  if (s.lastFrame) {
+    glClientWaitSync(s.lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(s.lastFrame);
+    s.lastFrame = nullptr;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glFrontFace(GL_CW);  // meshes wind clockwise seen from outside (left-handed space)
@@ -546,6 +557,7 @@ void GlBackend::Draw(const DrawList& list, int width, int height) {
     glEnable(GL_DEPTH_TEST);
   }
   glDepthMask(GL_TRUE);
+  s.lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);  // flushed by the swap or the wait
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
     static int reported = 0;
