@@ -32,8 +32,13 @@ void Transform::MarkSubtree(uint64_t stamp, bool force) {
 
 void Transform::UpdateWorld() const {
   if (!dirty_) return;
-  Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4x4(1), localScale_);
+  // T * R * S written out: the rotation's columns scaled, the position last
+  // (the same values as the three products, without them).
+  Matrix4x4 local = glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
+  local[3] = Vector4(localPosition_, 1);
   if (parent_) {
     parent_->UpdateWorld();
     world_ = parent_->world_ * local;

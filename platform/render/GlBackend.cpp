@@ -227,7 +227,7 @@ struct GlBackend::Impl {
   };
   std::unordered_map<uint32_t, GpuTexture> textures;
   std::shared_ptr<Mesh> shadowDisc = ShadowDisc();
-  GLsync lastFrame = nullptr;  // the fence after the last frame drawn
+  GLsync lastFrame = nullptr;  // set as the last frame began: the frames before it
   std::shared_ptr<Texture> white = TextureLibrary::White();
 
   GpuMesh& MeshFor(const Mesh& m) {
@@ -453,15 +453,16 @@ bool GlBackend::Init() {
 
 void GlBackend::Draw(const DrawList& list, int width, int height) {
   Impl& s = *impl_;
-  // One frame in flight: the previous one is done before this one is issued.
+  // At most two frames in flight: frame N-2 is done before frame N is issued.
   // Without a swap that blocks (offscreen, or no vsync) a driver queues frame
-  // after frame, each with its own command memory; the wait overlaps the
-  // previous frame's rasterising with this frame's simulation only.
+  // after frame, each with its own command memory. The fence is set here, at
+  // the start, rather than after the frame's commands: a software driver
+  // flushes when a fence is set, and this way that flush finds an empty queue.
   if (s.lastFrame) {
     glClientWaitSync(s.lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
     glDeleteSync(s.lastFrame);
-    s.lastFrame = nullptr;
   }
+  s.lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);  // everything up to the last frame
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glFrontFace(GL_CW);  // meshes wind clockwise seen from outside (left-handed space)
@@ -557,7 +558,6 @@ void GlBackend::Draw(const DrawList& list, int width, int height) {
     glEnable(GL_DEPTH_TEST);
   }
   glDepthMask(GL_TRUE);
-  s.lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);  // flushed by the swap or the wait
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
     static int reported = 0;
