@@ -8,6 +8,7 @@
 // [SECTION] queries          ray casts
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -135,6 +136,75 @@ class Dispatcher final : public btCollisionDispatcher {
   }
 };
 
+// A sphere against a capsule in closed form: the nearest point of the
+// capsule's segment to the sphere's centre. Bullet would run GJK and EPA for
+// the pair, and a village has dozens of them at every step (the character's
+// reach and the pick-up spheres against the zombies' capsules).
+class SphereCapsuleAlgorithm final : public btActivatingCollisionAlgorithm {
+ public:
+  SphereCapsuleAlgorithm(btPersistentManifold* mf, const btCollisionAlgorithmConstructionInfo& ci,
+                         const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, bool capsuleFirst)
+      : btActivatingCollisionAlgorithm(ci, a, b), manifold_(mf), capsuleFirst_(capsuleFirst) {
+    if (!manifold_ && m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject())) {
+      manifold_ = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+      ownManifold_ = true;
+    }
+  }
+  ~SphereCapsuleAlgorithm() override {
+    if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
+  }
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo&,
+                        btManifoldResult* out) override {
+    if (!manifold_) return;
+    out->setPersistentManifold(manifold_);
+    const btCollisionObjectWrapper* sw = capsuleFirst_ ? b : a;
+    const btCollisionObjectWrapper* cw = capsuleFirst_ ? a : b;
+    const auto* sphere = static_cast<const btSphereShape*>(sw->getCollisionShape());
+    const auto* capsule = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
+    const btTransform& ct = cw->getWorldTransform();
+    const btVector3 axis = ct.getBasis().getColumn(capsule->getUpAxis());
+    const btVector3 centre = sw->getWorldTransform().getOrigin();
+    const btScalar half = capsule->getHalfHeight();
+    const btVector3 nearest = ct.getOrigin() + axis * btClamped((centre - ct.getOrigin()).dot(axis), -half, half);
+    const btVector3 d = centre - nearest;
+    const btScalar len = d.length();
+    const btScalar dist = len - (sphere->getRadius() + capsule->getRadius());
+    if (dist > manifold_->getContactBreakingThreshold()) {
+      if (ownManifold_) out->refreshContactPoints();
+      return;
+    }
+    const btVector3 n = len > SIMD_EPSILON ? d / len : btVector3(1, 0, 0);  // from the capsule to the sphere
+    // The normal is on the second object and points to the first.
+    if (capsuleFirst_) out->addContactPoint(-n, centre - n * sphere->getRadius(), dist);
+    else out->addContactPoint(n, nearest + n * capsule->getRadius(), dist);
+    if (ownManifold_) out->refreshContactPoints();
+  }
+
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+  }
+
+  struct CreateFunc final : btCollisionAlgorithmCreateFunc {
+    explicit CreateFunc(bool capsuleFirst) { m_swapped = capsuleFirst; }
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* a,
+                                                   const btCollisionObjectWrapper* b) override {
+      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SphereCapsuleAlgorithm));
+      return new (mem) SphereCapsuleAlgorithm(ci.m_manifold, ci, a, b, m_swapped);
+    }
+  };
+
+ private:
+  btPersistentManifold* manifold_;
+  bool ownManifold_ = false;
+  bool capsuleFirst_;
+};
+
 void ReadAuthored(const Collider& c, Collider::Kind& kind, Vector3& center, Vector3& dims, bool& trigger) {
   kind = c.kind();
   center = c.center;
@@ -160,6 +230,8 @@ int Depth(const Transform* t) {
 
 struct PhysicsWorld::Impl {
   Engine& engine;
+  // Before the dispatcher, which holds them.
+  SphereCapsuleAlgorithm::CreateFunc sphereCapsule{false}, capsuleSphere{true};
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -202,6 +274,8 @@ struct PhysicsWorld::Impl {
   explicit Impl(Engine& e) : engine(e) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &sphereCapsule);
+    dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &capsuleSphere);
   }
 
   ~Impl() {

@@ -159,10 +159,11 @@ bool RenderSystem::InView(size_t slot, const Frustum& frustum, Bounds& worldBoun
   if (firstCamera) e.visible = false;
   if (e.isMesh) {
     // A stamp only changes with the world pose, so equal stamps mean equal
-    // bounds; a replaced mesh clears the stamp (before the old one goes).
+    // bounds; a replaced mesh clears the stamp and the mesh (before the old
+    // one goes), so a kept mesh is still the renderer's.
     const Transform& t = *e.transform;
     if (e.stamp != t.ChangeStamp() || e.mesh->Version() != e.meshVersion) {
-      const Mesh* mesh = static_cast<MeshRenderer*>(e.renderer)->MeshPtr();
+      const Mesh* mesh = e.mesh ? e.mesh : static_cast<MeshRenderer*>(e.renderer)->MeshPtr();
       if (!mesh) {
         e.stamp = 0;
         return false;

@@ -62,7 +62,10 @@ class RenderSystem : public EngineSystem {
   // Culling state by a renderer's slot (Renderer::isVisible, mesh changes).
   bool IsVisibleAt(size_t slot) const { return slot < cull_.size() && cull_[slot].visible; }
   void ForgetBounds(size_t slot) {
-    if (slot < cull_.size()) cull_[slot].stamp = 0;
+    if (slot < cull_.size()) {
+      cull_[slot].stamp = 0;
+      cull_[slot].mesh = nullptr;
+    }
   }
   Light* MainLight() const;
 
@@ -103,7 +106,7 @@ class RenderSystem : public EngineSystem {
   struct CullEntry {
     Renderer* renderer;
     const Transform* transform;
-    const Mesh* mesh;  // mesh renderers: the mesh the bounds were made from
+    const Mesh* mesh;  // mesh renderers: the mesh the bounds were made from (null: ask the renderer)
     uint64_t stamp;    // the transform's change stamp then; 0: to be made again
     uint64_t meshVersion;
     Bounds worldBounds;
