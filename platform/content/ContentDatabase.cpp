@@ -251,7 +251,8 @@ void CheckMaterial(const ContentDatabase::Source& src, const json& doc) {
 
 void CheckSound(const ContentDatabase::Source& src) {
   try {
-    AudioClips::Synthesise(fs::path(src.file).stem().string(), src.text);
+    // Kept: the first play of a sound would otherwise read and synthesise it again.
+    AudioClips::Register(AudioClips::Synthesise(fs::path(src.file).stem().string(), src.text));
   } catch (const std::exception& e) {
     throw AssetError(src.file, "", e.what());
   }

@@ -22,7 +22,7 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject* gameObject() const { return gameObject_; }
-  Transform* transform() const;
+  Transform* transform() const { return transform_; }
   const std::string& name() const;
   const std::string& tag() const;
   bool CompareTag(std::string_view t) const;
@@ -40,6 +40,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   GameObject* gameObject_ = nullptr;
+  Transform* transform_ = nullptr;  // the object's, kept here: read on every hot path
   const TypeInfo* type_ = nullptr;
 
  protected:

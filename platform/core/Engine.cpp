@@ -79,6 +79,7 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go->transform_);
+    Transform::HierarchyChanged();
   }
   if (Constructing()) {
     go->building_ = true;
@@ -89,7 +90,8 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Engine::ActivateTree(GameObject* root) {
-  std::vector<Transform*> stack{root->transform()};
+  std::vector<Transform*>& stack = walkScratch_;
+  stack.assign(1, root->transform());
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
@@ -106,7 +108,8 @@ void Engine::OnComponentAttached(GameObject& go, Component* c, uint8_t callbacks
   b->sequence_ = nextSequence_++;
   b->bornFrame_ = frame_;
   b->callbacks_ = callbacks;
-  if (!deadBehaviours_.empty()) deadBehaviours_.erase(b);  // a new object at a freed address
+  if (!deadBehaviours_.empty())  // a new object at a freed address
+    deadBehaviours_.erase(std::remove(deadBehaviours_.begin(), deadBehaviours_.end(), b), deadBehaviours_.end());
   if (callbacks & (kCallUpdate | kCallFixedUpdate | kCallLateUpdate)) {
     // Inserting into a list being walked would shift it: the walk would run
     // one behaviour twice and skip another.
@@ -146,14 +149,18 @@ void Engine::UpdateActivation(GameObject* go, bool parentActive) {
   if (now == go->activeInHierarchy_) return;
   go->activeInHierarchy_ = now;
 
-  // By handle: a callback may remove this object or its parts at once.
+  // By handle: a callback may remove this object or its parts at once. The
+  // handles sit on a stack shared by nested calls (callbacks activate
+  // others): read by index, as a nested call may move it.
   Ref<GameObject> self = go;
-  std::vector<Ref<Behaviour>> behaviours;
+  ScratchFrame<Ref<Behaviour>> behaviours(behaviourScratch_);
   for (auto& c : go->components_)
-    if (auto* b = c->AsBehaviour()) behaviours.emplace_back(b);
+    if (auto* b = c->AsBehaviour()) behaviourScratch_.emplace_back(b);
+  const size_t nb = behaviours.Size();
   if (now) {
-    for (auto& r : behaviours) {
+    for (size_t i = 0; i < nb; ++i) {
       if (!self || !go->activeInHierarchy_) break;  // removed, or a callback switched us off again
+      const Ref<Behaviour> r = behaviours[i];
       Behaviour* b = r.Get();
       if (!b) continue;
       if (!b->awoken_) {
@@ -164,16 +171,18 @@ void Engine::UpdateActivation(GameObject* go, bool parentActive) {
         EnableBehaviour(b);
     }
   } else {
-    for (auto& r : behaviours)
-      if (Behaviour* b = r.Get(); b && b->activeAndEnabled_) DisableBehaviour(b);
+    for (size_t i = 0; i < nb; ++i)
+      if (Behaviour* b = behaviours[i].Get(); b && b->activeAndEnabled_) DisableBehaviour(b);
   }
   if (!self) return;
   ForEachSystem([&](EngineSystem& sys) { sys.OnActivationChanged(*go, now); });
 
-  std::vector<Ref<Transform>> children(go->transform_->children_.begin(), go->transform_->children_.end());
-  for (auto& c : children) {
+  ScratchFrame<Ref<Transform>> children(childScratch_);
+  for (Transform* c : go->transform_->children_) childScratch_.emplace_back(c);
+  const size_t nc = children.Size();
+  for (size_t i = 0; i < nc; ++i) {
     if (!self) return;
-    if (Transform* t = c.Get()) UpdateActivation(t->gameObject(), go->activeInHierarchy_);
+    if (Transform* t = children[i].Get()) UpdateActivation(t->gameObject(), go->activeInHierarchy_);
   }
 }
 
@@ -221,7 +230,8 @@ void Engine::MarkForDestroy(GameObject* go) {
 }
 
 void Engine::MarkSubtree(GameObject* go) {
-  std::vector<Transform*> stack{go->transform()};
+  std::vector<Transform*>& stack = walkScratch_;
+  stack.assign(1, go->transform());
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
@@ -246,10 +256,11 @@ void Engine::DestroyImmediate(GameObject* go) {
 
 void Engine::DeleteDeferred() {
   while (!afterDeletion_.empty()) {
-    auto queue = std::move(afterDeletion_);
+    ScratchFrame<Ref<GameObject>> queue(queueScratch_);
+    queueScratch_.insert(queueScratch_.end(), afterDeletion_.begin(), afterDeletion_.end());
     afterDeletion_.clear();
-    for (auto& r : queue)
-      if (GameObject* go = r.Get()) DeleteTree(go);
+    for (size_t i = 0; i < queue.Size(); ++i)
+      if (GameObject* go = queue[i].Get()) DeleteTree(go);
   }
 }
 
@@ -277,44 +288,46 @@ void CollectSubtree(Transform* t, std::vector<Ref<GameObject>>& out) {
 
 void Engine::DeleteTree(GameObject* rootObject) {
   // Handles, not pointers: callbacks run while we walk what we collected.
+  // They sit on stacks shared with nested deletions: read by index.
   Deletion deletion(*this);
   Ref<GameObject> root = rootObject;
-  std::vector<Ref<GameObject>> nodes;
-  CollectSubtree(rootObject->transform(), nodes);
-  std::vector<Ref<Behaviour>> behaviours;
-  for (auto& r : nodes)
-    for (auto& c : r.Get()->components_)
-      if (auto* b = c->AsBehaviour()) behaviours.emplace_back(b);
+  ScratchFrame<Ref<GameObject>> nodes(nodeScratch_);
+  CollectSubtree(rootObject->transform(), nodeScratch_);
+  ScratchFrame<Ref<Behaviour>> behaviours(behaviourScratch_);
+  for (size_t i = 0; i < nodes.Size(); ++i)
+    for (auto& c : nodes[i].Get()->components_)
+      if (auto* b = c->AsBehaviour()) behaviourScratch_.emplace_back(b);
+  const size_t nb = behaviours.Size();
 
   // Callbacks first, over the whole subtree, then memory.
-  for (auto& r : behaviours)
-    if (auto* b = r.Get(); b && b->activeAndEnabled_) DisableBehaviour(b);
-  for (auto& r : nodes) {
-    GameObject* n = r.Get();
+  for (size_t i = 0; i < nb; ++i)
+    if (auto* b = behaviours[i].Get(); b && b->activeAndEnabled_) DisableBehaviour(b);
+  for (size_t i = 0; i < nodes.Size(); ++i) {
+    GameObject* n = nodes[i].Get();
     if (n && n->activeInHierarchy_) {
       n->activeInHierarchy_ = false;
       ForEachSystem([&](EngineSystem& sys) { sys.OnActivationChanged(*n, false); });
     }
   }
-  for (auto& r : behaviours)
-    if (auto* b = r.Get(); b && b->awoken_) {
+  for (size_t i = 0; i < nb; ++i)
+    if (auto* b = behaviours[i].Get(); b && b->awoken_) {
       b->awoken_ = false;
       b->OnDestroy();
     }
 
   // Callbacks may have re-parented or added children: collect again.
   if (!root) return;
-  nodes.clear();
-  CollectSubtree(root->transform(), nodes);
+  nodes.Clear();
+  CollectSubtree(root->transform(), nodeScratch_);
   root->transform_->DetachFromParent();
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    GameObject* n = it->Get();
+  for (size_t k = nodes.Size(); k-- > 0;) {
+    GameObject* n = nodes[k].Get();
     if (!n) continue;
     // By index: a system's hook may hand out callbacks that add components.
     for (size_t i = 0; i < n->components_.size(); ++i) {
       Component* c = n->components_[i].get();
       ForEachSystem([&](EngineSystem& sys) { sys.OnComponentDestroyed(*c); });
-      if (auto* b = c->AsBehaviour()) deadBehaviours_.insert(b);
+      if (auto* b = c->AsBehaviour()) deadBehaviours_.push_back(b);
     }
     size_t slot = n->slot_;
     std::unique_ptr<GameObject> dying = std::move(objects_[slot]);
@@ -338,7 +351,7 @@ void Engine::DeleteComponent(GameObject* go, Component* c) {
       b->awoken_ = false;
       b->OnDestroy();
     }
-    deadBehaviours_.insert(b);
+    deadBehaviours_.push_back(b);
   }
   ForEachSystem([&](EngineSystem& sys) { sys.OnComponentDestroyed(*c); });
   auto& list = go->components_;
@@ -353,9 +366,10 @@ void Engine::DeleteComponent(GameObject* go, Component* c) {
 void Engine::CompactLists() {
   if (deadBehaviours_.empty()) return;
   // Null out now (we may be inside a list walk); erase at the end of the frame.
+  std::sort(deadBehaviours_.begin(), deadBehaviours_.end());
   for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_, &joining_})
     for (auto& b : *list)
-      if (b && deadBehaviours_.count(b)) b = nullptr;
+      if (b && std::binary_search(deadBehaviours_.begin(), deadBehaviours_.end(), b)) b = nullptr;
   deadBehaviours_.clear();
   if (!inFrame_) {
     for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_})
@@ -366,13 +380,16 @@ void Engine::CompactLists() {
 void Engine::FlushDestroyed() {
   if (sweeping_) return;
   sweeping_ = true;
+  // The queues are swapped with kept buffers, so none loses its capacity.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty() || !afterDeletion_.empty()) {
-    auto comps = std::move(componentDestroyQueue_);
-    componentDestroyQueue_.clear();
+    std::vector<Ref<Component>>& comps = componentSweep_;
+    comps.clear();
+    comps.swap(componentDestroyQueue_);
     for (auto& r : comps)
       if (Component* c = r.Get()) DeleteComponent(c->gameObject(), c);
-    auto queue = std::move(destroyQueue_);
-    destroyQueue_.clear();
+    std::vector<Ref<GameObject>>& queue = objectSweep_;
+    queue.clear();
+    queue.swap(destroyQueue_);
     for (auto& r : queue)
       if (GameObject* go = r.Get()) DeleteTree(go);
     DeleteDeferred();
@@ -451,8 +468,8 @@ void Engine::JoinWaiting() {
 void Engine::RunPendingStarts() {
   if (pendingStart_.empty()) return;
   // By handle: a Start may remove another behaviour of the pass at once.
-  std::vector<Ref<Behaviour>> pending;
-  pending.reserve(pendingStart_.size());
+  std::vector<Ref<Behaviour>>& pending = startScratch_;
+  pending.clear();
   for (Behaviour* b : pendingStart_)
     if (b) pending.emplace_back(b);
   pendingStart_.clear();
@@ -512,21 +529,20 @@ void Engine::Step(float dt) {
 
   // 4. delayed destroys that came due, coroutines, delayed calls, tweens
   if (!delayedDestroys_.empty()) {
-    std::vector<DelayedDestroy> keep;
-    auto due = std::move(delayedDestroys_);
-    delayedDestroys_.clear();
-    for (auto& d : due) {
+    // In place: the ones not due yet keep their order.
+    size_t kept = 0;
+    for (size_t i = 0; i < delayedDestroys_.size(); ++i) {
+      const DelayedDestroy d = delayedDestroys_[i];
       Object* o = d.target.Get();
       if (!o) continue;
       if (d.due > Time::time) {
-        keep.push_back(d);
+        delayedDestroys_[kept++] = d;
         continue;
       }
       if (d.isComponent) componentDestroyQueue_.push_back(Ref<Component>(static_cast<Component*>(o)));
       else MarkForDestroy(static_cast<GameObject*>(o));
     }
-    for (auto& d : delayedDestroys_) keep.push_back(d);
-    delayedDestroys_ = std::move(keep);
+    delayedDestroys_.resize(kept);
   }
   ForEachSystem([&](EngineSystem& sys) { sys.AfterUpdate(); });
 

@@ -189,7 +189,25 @@ class Engine {
   std::vector<Behaviour*> updateList_, fixedList_, lateList_, pendingStart_;
   std::vector<Behaviour*> joining_;  // made during a list walk: join when it ends
   int listWalks_ = 0;
-  std::unordered_set<Behaviour*> deadBehaviours_;
+  std::vector<Behaviour*> deadBehaviours_;  // sorted when the lists are compacted
+
+  // Kept buffers: no allocation per frame in steady play. The scratch stacks
+  // are shared by nested calls; each call owns the top part it pushed.
+  template <class T>
+  struct ScratchFrame {
+    std::vector<T>& v;
+    size_t base;
+    explicit ScratchFrame(std::vector<T>& stack) : v(stack), base(stack.size()) {}
+    ~ScratchFrame() { v.resize(base); }
+    size_t Size() const { return v.size() - base; }
+    T operator[](size_t i) const { return v[base + i]; }
+    void Clear() { v.resize(base); }
+  };
+  std::vector<Ref<Behaviour>> behaviourScratch_, startScratch_;
+  std::vector<Ref<Transform>> childScratch_;
+  std::vector<Ref<GameObject>> nodeScratch_, queueScratch_, objectSweep_;
+  std::vector<Ref<Component>> componentSweep_;
+  std::vector<Transform*> walkScratch_;
 
   struct DelayedDestroy {
     float due;

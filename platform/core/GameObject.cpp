@@ -8,6 +8,7 @@ namespace mf {
 GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine) {
   auto t = std::make_unique<Transform>();
   t->gameObject_ = this;
+  t->transform_ = t.get();
   transform_ = t.get();
   components_.push_back(std::move(t));
 }
@@ -24,6 +25,7 @@ void GameObject::SetActive(bool active) {
 Component* GameObject::Attach(std::unique_ptr<Component> c, uint8_t callbacks, const TypeInfo* type) {
   Component* raw = c.get();
   raw->gameObject_ = this;
+  raw->transform_ = transform_;
   raw->type_ = type;
   components_.push_back(std::move(c));
   engine_->OnComponentAttached(*this, raw, callbacks);

@@ -10,9 +10,12 @@
 namespace mf {
 namespace {
 uint64_t g_changeCounter = 1;
+uint64_t g_hierarchyCounter = 1;
 }
 
 uint64_t Transform::LatestChangeStamp() { return g_changeCounter; }
+uint64_t Transform::HierarchyStamp() { return g_hierarchyCounter; }
+void Transform::HierarchyChanged() { ++g_hierarchyCounter; }
 
 void Transform::MarkDirty() {
   ++g_changeCounter;
@@ -29,8 +32,13 @@ void Transform::MarkSubtree(uint64_t stamp, bool force) {
 
 void Transform::UpdateWorld() const {
   if (!dirty_) return;
-  Matrix4x4 local = glm::translate(Matrix4x4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4x4(1), localScale_);
+  // T * R * S written out: the rotation's columns scaled, the position last
+  // (the same values as the three products, without them).
+  Matrix4x4 local = glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
+  local[3] = Vector4(localPosition_, 1);
   if (parent_) {
     parent_->UpdateWorld();
     world_ = parent_->world_ * local;
@@ -143,6 +151,7 @@ void Transform::DetachFromParent() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
+  HierarchyChanged();
 }
 
 bool Transform::IsChildOf(const Transform* other) const {
@@ -164,6 +173,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   DetachFromParent();
   parent_ = p;
   if (p) p->children_.push_back(this);
+  HierarchyChanged();
   if (worldPositionStays) {
     Vector3 ps = p ? p->lossyScale() : Vector3(1);
     localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
@@ -208,6 +218,7 @@ void Transform::SetSiblingIndex(int index) {
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, this);
+  HierarchyChanged();
 }
 
 std::string Transform::Path() const {

@@ -74,8 +74,18 @@ class Transform : public Component {
   // Increases whenever this transform's world pose may have changed; systems
   // that mirror transforms (physics, navigation) compare it with their copy.
   uint64_t ChangeStamp() const { return changeStamp_; }
+  // Asks the cache for what ChangeStamp and the world matrix read (walks over
+  // many transforms spread over the heap).
+  void Prefetch() const {
+    __builtin_prefetch(&changeStamp_);
+    __builtin_prefetch(&world_);
+  }
   // The newest stamp given to any transform: while it stays put, nothing moved.
   static uint64_t LatestChangeStamp();
+  // Increases whenever a child is added, removed or reordered anywhere: while
+  // it stays put, lists collected from the hierarchy still hold.
+  static uint64_t HierarchyStamp();
+  static void HierarchyChanged();
 
  private:
   friend class Engine;

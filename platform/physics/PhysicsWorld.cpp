@@ -8,6 +8,7 @@
 // [SECTION] queries          ray casts
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -135,6 +136,75 @@ class Dispatcher final : public btCollisionDispatcher {
   }
 };
 
+// A sphere against a capsule in closed form: the nearest point of the
+// capsule's segment to the sphere's centre. Bullet would run GJK and EPA for
+// the pair, and a village has dozens of them at every step (the character's
+// reach and the pick-up spheres against the zombies' capsules).
+class SphereCapsuleAlgorithm final : public btActivatingCollisionAlgorithm {
+ public:
+  SphereCapsuleAlgorithm(btPersistentManifold* mf, const btCollisionAlgorithmConstructionInfo& ci,
+                         const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, bool capsuleFirst)
+      : btActivatingCollisionAlgorithm(ci, a, b), manifold_(mf), capsuleFirst_(capsuleFirst) {
+    if (!manifold_ && m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject())) {
+      manifold_ = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+      ownManifold_ = true;
+    }
+  }
+  ~SphereCapsuleAlgorithm() override {
+    if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
+  }
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo&,
+                        btManifoldResult* out) override {
+    if (!manifold_) return;
+    out->setPersistentManifold(manifold_);
+    const btCollisionObjectWrapper* sw = capsuleFirst_ ? b : a;
+    const btCollisionObjectWrapper* cw = capsuleFirst_ ? a : b;
+    const auto* sphere = static_cast<const btSphereShape*>(sw->getCollisionShape());
+    const auto* capsule = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
+    const btTransform& ct = cw->getWorldTransform();
+    const btVector3 axis = ct.getBasis().getColumn(capsule->getUpAxis());
+    const btVector3 centre = sw->getWorldTransform().getOrigin();
+    const btScalar half = capsule->getHalfHeight();
+    const btVector3 nearest = ct.getOrigin() + axis * btClamped((centre - ct.getOrigin()).dot(axis), -half, half);
+    const btVector3 d = centre - nearest;
+    const btScalar len = d.length();
+    const btScalar dist = len - (sphere->getRadius() + capsule->getRadius());
+    if (dist > manifold_->getContactBreakingThreshold()) {
+      if (ownManifold_) out->refreshContactPoints();
+      return;
+    }
+    const btVector3 n = len > SIMD_EPSILON ? d / len : btVector3(1, 0, 0);  // from the capsule to the sphere
+    // The normal is on the second object and points to the first.
+    if (capsuleFirst_) out->addContactPoint(-n, centre - n * sphere->getRadius(), dist);
+    else out->addContactPoint(n, nearest + n * capsule->getRadius(), dist);
+    if (ownManifold_) out->refreshContactPoints();
+  }
+
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+  }
+
+  struct CreateFunc final : btCollisionAlgorithmCreateFunc {
+    explicit CreateFunc(bool capsuleFirst) { m_swapped = capsuleFirst; }
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* a,
+                                                   const btCollisionObjectWrapper* b) override {
+      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SphereCapsuleAlgorithm));
+      return new (mem) SphereCapsuleAlgorithm(ci.m_manifold, ci, a, b, m_swapped);
+    }
+  };
+
+ private:
+  btPersistentManifold* manifold_;
+  bool ownManifold_ = false;
+  bool capsuleFirst_;
+};
+
 void ReadAuthored(const Collider& c, Collider::Kind& kind, Vector3& center, Vector3& dims, bool& trigger) {
   kind = c.kind();
   center = c.center;
@@ -160,6 +230,8 @@ int Depth(const Transform* t) {
 
 struct PhysicsWorld::Impl {
   Engine& engine;
+  // Before the dispatcher, which holds them.
+  SphereCapsuleAlgorithm::CreateFunc sphereCapsule{false}, capsuleSphere{true};
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -185,7 +257,9 @@ struct PhysicsWorld::Impl {
   uint32_t firstPair = kNoPair, lastPair = kNoPair;
   size_t livePairs = 0;
   uint64_t nextPairOrder = 1;
-  std::unordered_map<uint64_t, uint32_t> pairIndex;
+  // Removed collider records, kept with their lists' capacity: ragdolls and
+  // drops switch colliders on and off in the middle of a fight.
+  std::vector<std::unique_ptr<ColliderRec>> spareColliders;
   std::vector<PendingExit> pendingExits;
   struct Ended {
     Ref<Collider> a, b;
@@ -200,6 +274,8 @@ struct PhysicsWorld::Impl {
   explicit Impl(Engine& e) : engine(e) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &sphereCapsule);
+    dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &capsuleSphere);
   }
 
   ~Impl() {
@@ -293,7 +369,13 @@ struct PhysicsWorld::Impl {
 
   void AddCollider(Collider& c) {
     if (c.rec_) return;
-    auto rec = std::make_unique<ColliderRec>();
+    std::unique_ptr<ColliderRec> rec;
+    if (spareColliders.empty()) {
+      rec = std::make_unique<ColliderRec>();
+    } else {
+      rec = std::move(spareColliders.back());
+      spareColliders.pop_back();
+    }
     ColliderRec& r = *rec;
     r.collider = &c;
     // A collider keeps its sequence number across disable / enable: event order stays put.
@@ -329,6 +411,7 @@ struct PhysicsWorld::Impl {
     }
     c.rec_ = nullptr;
     size_t i = r->slot;
+    std::unique_ptr<ColliderRec> gone = std::move(colliders[i]);
     if (i + 1 != colliders.size()) {
       colliders[i] = std::move(colliders.back());
       colliders[i]->slot = i;
@@ -336,6 +419,36 @@ struct PhysicsWorld::Impl {
     }
     colliders.pop_back();
     watches.pop_back();
+    Recycle(std::move(gone));
+  }
+
+  // Back to the defaults of a new record, keeping the lists' capacity.
+  void Recycle(std::unique_ptr<ColliderRec> r) {
+    r->collider = nullptr;
+    r->serial = 0;
+    r->object.reset();
+    r->shape.reset();
+    r->body = nullptr;
+    r->stamp = 0;
+    r->kind = Collider::Kind::Box;
+    r->center = r->dims = Vector3{0};
+    r->scale = Vector3{1};
+    r->trigger = false;
+    r->receivers.clear();
+    r->receiversFor = static_cast<size_t>(-1);
+    r->hearsStay = false;
+    r->slot = 0;
+    r->pairs.clear();
+    spareColliders.push_back(std::move(r));
+  }
+
+  // The live pair of a and b, if any: looked up in the shorter of their lists
+  // (a handful of pairs each; a map would allocate per new pair).
+  uint32_t FindPair(const ColliderRec* a, const ColliderRec* b, uint64_t key) const {
+    const std::vector<uint32_t>& list = a->pairs.size() <= b->pairs.size() ? a->pairs : b->pairs;
+    for (uint32_t s : list)
+      if (pairSlots[s].key == key) return s;
+    return kNoPair;
   }
 
   // Re-reads the authored values; returns true when the shape had to change.
@@ -758,7 +871,7 @@ struct PhysicsWorld::Impl {
       if (a->serial > b->serial) std::swap(a, b);
       uint64_t key = Key(a, b);
       // A pair may show up twice (two manifolds of one compound): the second finds the first.
-      if (auto it = pairIndex.find(key); it != pairIndex.end()) pairSlots[it->second].seen = steps;
+      if (uint32_t s = FindPair(a, b, key); s != kNoPair) pairSlots[s].seen = steps;
       else fresh.push_back(NewPair(a, b, key));
     }
     for (uint32_t s = firstPair; s != kNoPair;) {
@@ -792,7 +905,6 @@ struct PhysicsWorld::Impl {
     p.seen = steps;
     p.order = nextPairOrder++;
     p.alive = true;
-    pairIndex.emplace(key, s);
     a->pairs.push_back(s);
     b->pairs.push_back(s);
     ++livePairs;
@@ -825,7 +937,6 @@ struct PhysicsWorld::Impl {
     Pair& p = pairSlots[s];
     p.alive = false;
     --livePairs;
-    pairIndex.erase(p.key);
     DropSlot(p.a->pairs, s);
     DropSlot(p.b->pairs, s);
     // The hand-out walks the list: it stays linked until the walk is over.

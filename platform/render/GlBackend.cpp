@@ -45,7 +45,12 @@ out vec3 v_local;
 out float v_fill;
 void main() {
   mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-  mat3 nm = transpose(inverse(mat3(m)));
+  // Normals by the cofactor matrix: the inverse transpose times the
+  // determinant, which the normalisations cancel (its sign is kept for
+  // mirrored objects). Much cheaper per vertex than inverse().
+  mat3 a = mat3(m);
+  mat3 nm = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
+  if (dot(a[0], nm[0]) < 0.0) nm = -nm;
   vec4 wp = m * vec4(a_pos, 1.0);
   if (u_outline == 1) {
     // Push the hull out from the mesh centre (smooth on flat-shaded meshes).
@@ -222,6 +227,7 @@ struct GlBackend::Impl {
   };
   std::unordered_map<uint32_t, GpuTexture> textures;
   std::shared_ptr<Mesh> shadowDisc = ShadowDisc();
+  GLsync lastFrame = nullptr;  // set as the last frame began: the frames before it
   std::shared_ptr<Texture> white = TextureLibrary::White();
 
   GpuMesh& MeshFor(const Mesh& m) {
@@ -362,6 +368,7 @@ struct GlBackend::Impl {
       glDeleteBuffers(1, &g.ibo);
     }
     for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+    if (lastFrame) glDeleteSync(lastFrame);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (dynVbo) glDeleteBuffers(1, &dynVbo);
     if (dynIbo) glDeleteBuffers(1, &dynIbo);
@@ -446,6 +453,16 @@ bool GlBackend::Init() {
 
 void GlBackend::Draw(const DrawList& list, int width, int height) {
   Impl& s = *impl_;
+  // At most two frames in flight: frame N-2 is done before frame N is issued.
+  // Without a swap that blocks (offscreen, or no vsync) a driver queues frame
+  // after frame, each with its own command memory. The fence is set here, at
+  // the start, rather than after the frame's commands: a software driver
+  // flushes when a fence is set, and this way that flush finds an empty queue.
+  if (s.lastFrame) {
+    glClientWaitSync(s.lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+    glDeleteSync(s.lastFrame);
+  }
+  s.lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);  // everything up to the last frame
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glFrontFace(GL_CW);  // meshes wind clockwise seen from outside (left-handed space)

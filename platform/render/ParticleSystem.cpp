@@ -35,7 +35,18 @@ void ParticleSystem::ForEach(bool withChildren, Fn fn) {
     fn(*this);
     return;
   }
-  for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>()) fn(*p);
+  // Kept lists, one per nesting depth (a callback may play other emitters):
+  // shots and hits play every frame.
+  static std::vector<std::vector<ParticleSystem*>> lists;
+  static size_t depth = 0;
+  if (lists.size() <= depth) lists.resize(depth + 1);
+  struct Nest {
+    Nest() { ++depth; }
+    ~Nest() { --depth; }
+  } nest;
+  const size_t mine = depth - 1;  // by index: a nested call may move the lists
+  gameObject()->GetComponentsInChildren(lists[mine]);
+  for (size_t i = 0; i < lists[mine].size(); ++i) fn(*lists[mine][i]);
   if (!gameObject()->activeInHierarchy()) fn(*this);  // still act on an inactive self
 }
 

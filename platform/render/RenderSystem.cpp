@@ -47,6 +47,7 @@ InstanceData MakeInstance(const Matrix4x4& m, const Material& mat) {
 
 Vector4 Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+
 }  // namespace
 
 RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
@@ -57,7 +58,10 @@ RenderSystem::~RenderSystem() = default;
 void RenderSystem::AddRenderer(Renderer* r) {
   if (r->slot_ != SIZE_MAX) return;
   r->slot_ = renderers_.size();
+  r->system_ = this;
+  ++rendererSetStamp_;
   renderers_.push_back(r);
+  cull_.push_back({r, r->transform(), nullptr, 0, 0, {}, r->kind() == RendererKind::Mesh, false});
 }
 void RenderSystem::RemoveRenderer(Renderer* r) {
   size_t s = r->slot_;
@@ -65,8 +69,10 @@ void RenderSystem::RemoveRenderer(Renderer* r) {
   renderers_[s] = renderers_.back();
   renderers_[s]->slot_ = s;
   renderers_.pop_back();
+  cull_[s] = cull_.back();
+  cull_.pop_back();
+  ++rendererSetStamp_;
   r->slot_ = SIZE_MAX;
-  r->visible_ = false;
 }
 void RenderSystem::AddCamera(Camera* c) { AddUnique(cameras_, c); }
 void RenderSystem::RemoveCamera(Camera* c) { EraseValue(cameras_, c); }
@@ -124,7 +130,8 @@ void RenderSystem::EndFrame() {
 }
 
 void RenderSystem::BuildFrame(DrawList& list) {
-  for (Renderer* r : renderers_) r->visible_ = false;
+  if (cameras_.empty())
+    for (CullEntry& e : cull_) e.visible = false;
   std::vector<Camera*>& cams = cameraScratch_;
   cams.assign(cameras_.begin(), cameras_.end());
   // Creation sequences are unique: a plain sort is stable here, without a buffer.
@@ -135,7 +142,7 @@ void RenderSystem::BuildFrame(DrawList& list) {
   list.passes.resize(cams.size());
   stats_ = {};
   for (size_t i = 0; i < cams.size(); ++i) {
-    BuildPass(*cams[i], list.passes[i]);
+    BuildPass(*cams[i], list.passes[i], i == 0);
     list.passes[i].clear = i == 0;
   }
   list.overlay.Clear();
@@ -143,30 +150,52 @@ void RenderSystem::BuildFrame(DrawList& list) {
   stats_.drawCalls = list.DrawCalls();
 }
 
-bool RenderSystem::InView(Renderer& r, const Frustum& frustum, Bounds& worldBounds) {
-  if (r.kind() == RendererKind::Mesh) {
-    const Mesh* mesh = static_cast<MeshRenderer&>(r).mesh().get();
-    if (!mesh) return false;
-    worldBounds = mesh->bounds().Transformed(r.transform()->localToWorldMatrix());
+bool RenderSystem::InView(size_t slot, const Frustum& frustum, Bounds& worldBounds, bool firstCamera) {
+  // The transforms are spread over the heap and the walk is bound by fetching
+  // their stamps: ask for one a few entries ahead.
+  if (slot + 8 < cull_.size()) cull_[slot + 8].transform->Prefetch();
+  CullEntry& e = cull_[slot];
+  // The first camera's walk sets every flag, the others only add to them.
+  if (firstCamera) e.visible = false;
+  if (e.isMesh) {
+    // A stamp only changes with the world pose, so equal stamps mean equal
+    // bounds; a replaced mesh clears the stamp and the mesh (before the old
+    // one goes), so a kept mesh is still the renderer's.
+    const Transform& t = *e.transform;
+    if (e.stamp != t.ChangeStamp() || e.mesh->Version() != e.meshVersion) {
+      const Mesh* mesh = e.mesh ? e.mesh : static_cast<MeshRenderer*>(e.renderer)->MeshPtr();
+      if (!mesh) {
+        e.stamp = 0;
+        return false;
+      }
+      e.worldBounds = mesh->bounds().Transformed(t.localToWorldMatrix());
+      e.stamp = t.ChangeStamp();
+      e.mesh = mesh;
+      e.meshVersion = mesh->Version();
+    }
+    worldBounds = e.worldBounds;
   } else {
-    worldBounds = r.bounds();
+    worldBounds = e.renderer->bounds();
   }
   if (!frustum.Intersects(worldBounds)) {
     ++stats_.culledRenderers;
     return false;
   }
-  r.visible_ = true;
+  e.visible = true;
   ++stats_.visibleRenderers;
   return true;
 }
 
 void RenderSystem::UpdateVisibility() {
-  for (Renderer* r : renderers_) r->visible_ = false;
+  if (cameras_.empty())
+    for (CullEntry& e : cull_) e.visible = false;
   stats_ = {};
   Bounds wb;
+  bool first = true;
   for (Camera* c : cameras_) {
     const Frustum frustum = Frustum::FromMatrix(c->projectionMatrix() * c->worldToCameraMatrix());
-    for (Renderer* r : renderers_) InView(*r, frustum, wb);
+    for (size_t i = 0; i < cull_.size(); ++i) InView(i, frustum, wb, first);
+    first = false;
   }
 }
 
@@ -192,7 +221,7 @@ void RenderSystem::AppendBatches(size_t first, std::vector<MeshBatch>& batches, 
   }
 }
 
-void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
+void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass, bool firstCamera) {
   pass.Clear();
   pass.view = camera.worldToCameraMatrix();
   pass.projection = camera.projectionMatrix();
@@ -235,11 +264,12 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
     stats_.triangles += static_cast<int>(mesh->triangleCount());
   };
 
-  for (Renderer* r : renderers_) {
+  for (size_t i = 0; i < cull_.size(); ++i) {
     Bounds wb;
-    if (!InView(*r, frustum, wb)) continue;
+    if (!InView(i, frustum, wb, firstCamera)) continue;
+    Renderer* r = cull_[i].renderer;
     if (r->kind() == RendererKind::Mesh) {
-      const Mesh* mesh = static_cast<MeshRenderer*>(r)->mesh().get();
+      const Mesh* mesh = static_cast<MeshRenderer*>(r)->MeshPtr();
       addMeshInstance(mesh, r->transform()->localToWorldMatrix(), r->ActiveMaterial(), wb, r, nullptr);
     } else {
       dyn.push_back({glm::dot(wb.center - pass.cameraPosition, camForward), r, nullptr, UINT32_MAX});
@@ -275,10 +305,17 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
   // Outline hulls of the mesh renderers under each enabled Outline.
   for (Outline* o : outlines_) {
     size_t start = sortScratch_.size();
-    o->gameObject()->GetComponentsInChildren(outlineScratch_);
-    for (MeshRenderer* mr : outlineScratch_) {
+    if (o->meshesHierarchy_ != Transform::HierarchyStamp() || o->meshesSet_ != rendererSetStamp_) {
+      o->gameObject()->GetComponentsInChildren(outlineScratch_);
+      o->meshes_.clear();
+      for (MeshRenderer* mr : outlineScratch_)
+        if (mr->slot_ != SIZE_MAX) o->meshes_.push_back(mr);  // disabled ones draw nothing
+      o->meshesHierarchy_ = Transform::HierarchyStamp();
+      o->meshesSet_ = rendererSetStamp_;
+    }
+    for (MeshRenderer* mr : o->meshes_) {
       if (!mr->isVisible()) continue;
-      std::shared_ptr<Mesh> mesh = mr->mesh();
+      const Mesh* mesh = mr->MeshPtr();
       if (!mesh) continue;
       InstanceData d;
       d.model = mr->transform()->localToWorldMatrix();
@@ -288,7 +325,7 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
       d.params = {1, o->width(), 0, 0};
       auto idx = static_cast<uint32_t>(instanceScratch_.size());
       instanceScratch_.push_back(d);
-      infoScratch_.push_back({mesh.get(), nullptr, ShaderKind::Unlit, BlendMode::Opaque, false, 0});
+      infoScratch_.push_back({mesh, nullptr, ShaderKind::Unlit, BlendMode::Opaque, false, 0});
       sortScratch_.push_back({uint64_t(mesh->Id()), idx});
     }
     AppendBatches(start, pass.outlines, pass.instances);

@@ -12,6 +12,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/Mesh.h"
 
 namespace mf {
 
@@ -58,6 +59,14 @@ class RenderSystem : public EngineSystem {
 
   const std::vector<Camera*>& Cameras() const { return cameras_; }
   const std::vector<Renderer*>& Renderers() const { return renderers_; }
+  // Culling state by a renderer's slot (Renderer::isVisible, mesh changes).
+  bool IsVisibleAt(size_t slot) const { return slot < cull_.size() && cull_[slot].visible; }
+  void ForgetBounds(size_t slot) {
+    if (slot < cull_.size()) {
+      cull_[slot].stamp = 0;
+      cull_[slot].mesh = nullptr;
+    }
+  }
   Light* MainLight() const;
 
   // --- Graphics ------------------------------------------------------------
@@ -74,7 +83,9 @@ class RenderSystem : public EngineSystem {
 
   // Builds what `camera` sees into `pass` (visibility, batches, dynamic
   // geometry). Public for benchmarks and tests.
-  void BuildPass(const Camera& camera, CameraPass& pass);
+  // `firstCamera` clears the isVisible flags the walk then sets (BuildFrame
+  // passes it for its first camera; a lone call keeps it).
+  void BuildPass(const Camera& camera, CameraPass& pass, bool firstCamera = false);
   // The whole frame: every enabled camera by depth, then the overlay.
   void BuildFrame(DrawList& list);
   const DrawList& LastFrame() const { return frame_; }
@@ -88,8 +99,25 @@ class RenderSystem : public EngineSystem {
 
  private:
   void SimulateParticles(float dt);
-  // Culls `r` against `frustum`: marks it visible and counts it in the stats.
-  bool InView(Renderer& r, const Frustum& frustum, Bounds& worldBounds);
+  // What culling reads of each enabled renderer, by its slot, in one array:
+  // the walk over it fetches only the transforms' change stamps, and the
+  // renderers that are in view. Most of a scene stands still, so the world
+  // bounds are kept as of the transform's stamp and the mesh's version.
+  struct CullEntry {
+    Renderer* renderer;
+    const Transform* transform;
+    const Mesh* mesh;  // mesh renderers: the mesh the bounds were made from (null: ask the renderer)
+    uint64_t stamp;    // the transform's change stamp then; 0: to be made again
+    uint64_t meshVersion;
+    Bounds worldBounds;
+    bool isMesh;
+    bool visible;
+  };
+  std::vector<CullEntry> cull_;
+  uint64_t rendererSetStamp_ = 1;  // rises whenever a renderer is added or removed
+  // Culls entry `slot` against `frustum`: marks it visible and counts it in the
+  // stats (the first camera of a frame clears the mark first).
+  bool InView(size_t slot, const Frustum& frustum, Bounds& worldBounds, bool firstCamera);
   // isVisible for every renderer, without building draw lists.
   void UpdateVisibility();
   Engine& engine_;

@@ -41,6 +41,11 @@ std::shared_ptr<Material> Renderer::material() {
 
 const Material& Renderer::ActiveMaterial() const { return own_ ? *own_ : *sharedMaterial(); }
 
+bool Renderer::isVisible() const { return system_ && slot_ != SIZE_MAX && system_->IsVisibleAt(slot_); }
+void Renderer::MeshReplaced() {
+  if (system_ && slot_ != SIZE_MAX) system_->ForgetBounds(slot_);
+}
+
 Bounds Renderer::bounds() const { return localBounds().Transformed(transform()->localToWorldMatrix()); }
 
 void Renderer::OnEnable() { gameObject()->engine().GetSystem<RenderSystem>().AddRenderer(this); }
@@ -66,10 +71,16 @@ std::shared_ptr<Mesh> MeshRenderer::mesh() const {
   return mesh_;
 }
 
+void MeshRenderer::mesh(std::shared_ptr<Mesh> m) {
+  mesh_ = std::move(m);
+  MeshReplaced();
+}
+
 void MeshRenderer::SetMesh(const std::string& n, const Color& vc) {
   meshName_ = n;
   vertexColor_ = vc;
   mesh_.reset();
+  MeshReplaced();
   missing_ = false;
 }
 

@@ -44,7 +44,7 @@ class Renderer : public Behaviour {
 
   // Whether the renderer was inside a camera's view when the last frame was
   // drawn (also computed by the null renderer).
-  bool isVisible() const { return visible_; }
+  bool isVisible() const;
   // World-space box around what is drawn.
   Bounds bounds() const;
   virtual Bounds localBounds() const = 0;
@@ -68,15 +68,22 @@ class Renderer : public Behaviour {
   friend class RenderSystem;
   mutable std::shared_ptr<Material> shared_;
   std::shared_ptr<Material> own_;
-  bool visible_ = false;
+  // Where the render system keeps this renderer's culling state (while enabled).
+  RenderSystem* system_ = nullptr;
   size_t slot_ = SIZE_MAX;
+
+ protected:
+  // The mesh was replaced: the system's cached bounds no longer hold.
+  void MeshReplaced();
 };
 
 class MeshRenderer : public Renderer {
  public:
   MeshRenderer() : Renderer(RendererKind::Mesh) {}
   std::shared_ptr<Mesh> mesh() const;
-  void mesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+  void mesh(std::shared_ptr<Mesh> m);
+  // The same without a reference count (per-frame readers; valid while the renderer keeps it).
+  const Mesh* MeshPtr() const { return mesh_ ? mesh_.get() : mesh().get(); }
   // Selects a library mesh by name ("box", "sphere", ...) with a vertex colour.
   void SetMesh(const std::string& name, const Color& vertexColor = Color::White());
   Bounds localBounds() const override;
@@ -222,8 +229,14 @@ class Outline : public Behaviour {
   static void RegisterType();
 
  private:
+  friend class RenderSystem;
   Color color_ = Color::Black();
   float width_ = 0.05f;
+  // The enabled mesh renderers under the object, as the render system last
+  // collected them, and the hierarchy and renderer-set stamps they hold for.
+  // Removing an enabled renderer changes the set's stamp, so none dangles.
+  std::vector<MeshRenderer*> meshes_;
+  uint64_t meshesHierarchy_ = 0, meshesSet_ = 0;
 };
 
 }  // namespace mf

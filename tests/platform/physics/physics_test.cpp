@@ -195,6 +195,58 @@ TEST_F(PhysicsTest, SphereRadiusChangesAtRunTime) {
   EXPECT_TRUE(capture.Contains("radius"));
 }
 
+// A sphere and a capsule overlap exactly when the sphere's centre is nearer
+// than the two radii to the capsule's segment: beside it, at its caps, along
+// each axis, turned, and with the trigger on either side.
+TEST_F(PhysicsTest, SphereAndCapsuleOverlapByTheirTrueShapes) {
+  struct Case {
+    const char* what;
+    int direction;
+    Vector3 at;
+    Vector3 euler;
+    bool triggerOnCapsule;
+    bool overlaps;
+  };
+  // Sphere radius 1 at the origin; capsule radius 0.5, height 2 (segment half 0.5).
+  const Case cases[] = {
+      {"beside, just touching", 1, {1.45f, 0, 0}, {}, false, true},
+      {"beside, just apart", 1, {1.55f, 0, 0}, {}, false, false},
+      {"below its lower cap", 1, {0, 1.95f, 0}, {}, false, true},
+      {"just under its lower cap", 1, {0, 2.05f, 0}, {}, false, false},
+      {"lying along z, beside", 2, {0, 0, 1.95f}, {}, false, true},
+      {"lying along z, off its end", 2, {0, 0, 2.05f}, {}, false, false},
+      {"turned to lie along x, at its end", 1, {1.95f, 0, 0}, {0, 0, 90}, false, true},
+      {"turned to lie along x, past its end", 1, {2.05f, 0, 0}, {0, 0, 90}, false, false},
+      {"diagonal off a cap", 1, {1.0f, 1.5f, 0}, {}, false, true},   // 1.118 from the cap centre
+      {"diagonal past a cap", 1, {1.1f, 1.6f, 0}, {}, false, false},  // 1.556
+      {"trigger on the capsule, touching", 1, {1.45f, 0, 0}, {}, true, true},
+      {"trigger on the capsule, apart", 1, {1.55f, 0, 0}, {}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* ball = Make("Ball", {0, 0, 0});
+    auto* sphere = ball->AddComponent<SphereCollider>();
+    sphere->radius(1);
+    sphere->isTrigger = !c.triggerOnCapsule;
+    GameObject* zombie = Make("Capsule", c.at);
+    zombie->transform()->eulerAngles(c.euler);
+    auto* capsule = zombie->AddComponent<CapsuleCollider>();
+    capsule->radius = 0.5f;
+    capsule->height = 2;
+    capsule->direction = c.direction;
+    capsule->isTrigger = c.triggerOnCapsule;
+    Record(c.triggerOnCapsule ? zombie : ball);
+    Step();
+    const Log_ expected = !c.overlaps ? Log_{}
+                          : c.triggerOnCapsule ? Log_{"Capsule:Enter:Ball", "Capsule:Stay:Ball"}
+                                               : Log_{"Ball:Enter:Capsule", "Ball:Stay:Capsule"};
+    EXPECT_EQ(Take(), expected);
+    engine.DestroyImmediate(ball);
+    engine.DestroyImmediate(zombie);
+    Take();
+  }
+}
+
 TEST_F(PhysicsTest, FallingBodyPassesThroughATriggerWithEnterAndExit) {
   GameObject* zone = Make("Zone", {0, 5, 0});
   auto* box = zone->AddComponent<BoxCollider>();
