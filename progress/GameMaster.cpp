@@ -10,6 +10,7 @@
 #include "platform/core/Time.h"
 #include "platform/storage/BackgroundWriter.h"
 #include "platform/ui/MethodRegistry.h"
+#include "progress/PlayerDataCodec.h"
 #include "progress/PlayerDataFields.h"
 #include "progress/PlayerDataFile.h"
 
@@ -134,27 +135,44 @@ bool GameMaster::IsFileExists(const std::string& _name) const {
   return std::filesystem::is_regular_file(PathOf(_name), ec);
 }
 
+const std::filesystem::path& GameMaster::SavePathOf(const std::string& name) {
+  const std::string& folder = Application::persistentDataPath;
+  for (const SavePath& kept : savePaths_)
+    if (kept.name == name && kept.folder == folder) return kept.path;
+  // The older entry makes way (a name or the folder changed).
+  std::swap(savePaths_[0], savePaths_[1]);
+  SavePath& entry = savePaths_[1];
+  entry.folder = folder;
+  entry.name = name;
+  entry.path = PathOf(name);
+  return entry.path;
+}
+
 void GameMaster::WriteTo(const std::string& name, bool stampNow) {
   if (saving) return;
   // Another instance owns the folder: this one plays without saving.
   if (!DataFolderWritable()) return;
   saving = true;
-  PlayerData data;
+  PlayerData& data = snapshot_;
   Save(data);
   if (!stampNow) data.lastSaveDate = lastSaveDate;
   if (starting_) {
     // A failed write keeps the previous file whole; the game goes on.
     if (WriteResult r = SavePlayerDataFile(PathOf(name), data); !r) Log::ErrorF("save failed: ", r.error);
   } else {
-    std::vector<std::uint8_t> bytes;
     try {
-      EncodePlayerData(data, bytes);
+      if (!encoder_) encoder_ = std::make_unique<PlayerDataEncoder>();
+      encoder_->Encode(data, bytes_);
       if (!writer_) writer_ = std::make_unique<BackgroundWriter>();
-      writer_->Submit(PathOf(name), std::move(bytes));
+      writer_->SubmitCopy(SavePathOf(name), bytes_);
     } catch (const std::exception& e) {
       Log::ErrorF("save failed: cannot save ", PathOf(name), ": ", e.what());
     }
   }
+  // The snapshot shares the record's collections: let them go.
+  ForEachRecordField([&data](const auto& field) {
+    if constexpr (requires { (data.*field.member).reset(); }) (data.*field.member).reset();
+  });
   saving = false;
 }
 

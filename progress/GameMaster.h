@@ -2,6 +2,7 @@
 // The progress record (static fields, read and written directly by the whole
 // game) and the behaviour that owns its two save files in the data folder.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace mf {
 class BackgroundWriter;
 }
+class PlayerDataEncoder;
 
 class GameMaster : public Singleton<GameMaster, SingletonLifetime::Persistent> {
  public:
@@ -90,8 +92,21 @@ class GameMaster : public Singleton<GameMaster, SingletonLifetime::Persistent> {
   void WriteTo(const std::string& name, bool stampNow);
   void LogFailedSaves();
 
+  // The full path of a save file, kept while the folder and name stay.
+  const std::filesystem::path& SavePathOf(const std::string& name);
+
+  struct SavePath {
+    std::string folder, name;
+    std::filesystem::path path;
+  };
+
   bool starting_ = false;
   std::unique_ptr<mf::BackgroundWriter> writer_;
+  // Kept between the periodic saves, so that one allocates nothing.
+  std::unique_ptr<PlayerDataEncoder> encoder_;
+  PlayerData snapshot_;
+  std::vector<std::uint8_t> bytes_;
+  SavePath savePaths_[2];
   int swapHook_ = 0;
 };
 

@@ -225,6 +225,89 @@ std::vector<std::uint8_t> EncodePlayerData(const PlayerData& data, const PlayerD
     return mf::nrbf::WriteGraph(PlayerDataToGraph(data, names));
 }
 
+PlayerDataEncoder::PlayerDataEncoder(PlayerDataNames names) : names_(std::move(names)) {}
+
+std::optional<PlayerDataEncoder::Shape> PlayerDataEncoder::ShapeOf(const PlayerData& data)
+{
+    // What PlayerDataToGraph refuses has no shape: it is built, and throws.
+    if (!data.inHandGuns || data.inHandGuns->size() != kHeldGuns || !data.openPos)
+        return std::nullopt;
+    Shape shape;
+    shape.gunsNull = !data.gunUpgrades;
+    shape.guns = data.gunUpgrades ? data.gunUpgrades->size() : 0;
+    shape.pilesNull = !data.fuelPilePos;
+    shape.piles = data.fuelPilePos ? data.fuelPilePos->size() : 0;
+    shape.open = data.openPos->size();
+    return shape;
+}
+
+void PlayerDataEncoder::Encode(const PlayerData& data, std::vector<std::uint8_t>& out)
+{
+    const std::optional<Shape> shape = ShapeOf(data);
+    if (shape && shape == shape_) {
+        Patch(data);
+    } else {
+        shape_.reset();
+        graph_ = PlayerDataToGraph(data, names_);
+        shape_ = shape;
+    }
+    writer_.Write(graph_, out);
+}
+
+// Writes the snapshot's values into the kept graph, which PlayerDataToGraph
+// built from a snapshot of the same shape: the objects are where it put them.
+void PlayerDataEncoder::Patch(const PlayerData& data)
+{
+    auto& objects = graph_.objects;
+    Object& root = objects[graph_.root.index];
+    const auto objectAt = [&](const Value& value) -> Object& { return objects[std::get<ObjectRef>(value).index]; };
+    // The KeyValuePair structs of a dictionary, in the order of its entries.
+    const auto pairsOf = [&](const Value& value) -> std::vector<Value>& {
+        return objectAt(*objectAt(value).Member("KeyValuePairs")).values;
+    };
+    std::size_t i = 0;
+    ForEachRecordField([&](const auto& field) {
+        constexpr FieldKind kind = KindOf<decltype(field)>;
+        const auto& value = data.*field.member;
+        Value& member = root.values[i++];
+        if constexpr (kind == FieldKind::Int32 || kind == FieldKind::Bool || kind == FieldKind::Date) {
+            member = value;
+        } else if constexpr (kind == FieldKind::HeldGuns) {
+            std::vector<Value>& held = objectAt(member).values;
+            for (std::size_t k = 0; k < kHeldGuns; ++k)
+                held[k] = (*value)[k];
+        } else if constexpr (kind == FieldKind::IntList) {
+            // _items keeps its capacity for the same count: the rest stays zero.
+            std::vector<Value>& items = objectAt(*objectAt(member).Member("_items")).values;
+            for (std::size_t k = 0; k < value->size(); ++k)
+                items[k] = (*value)[k];
+        } else if constexpr (kind == FieldKind::GunMap) {
+            if (!value || value->empty())
+                return;
+            std::vector<Value>& pairs = pairsOf(member);
+            std::size_t k = 0;
+            for (const auto& [gun, upgrade] : *value) {
+                Object& pair = objectAt(pairs[k++]);
+                pair.values[0] = gun;
+                Object& gunData = objectAt(pair.values[1]);
+                gunData.values[0] = upgrade.power;
+                gunData.values[1] = upgrade.craft;
+            }
+        } else {
+            static_assert(kind == FieldKind::PileMap);
+            if (!value || value->empty())
+                return;
+            std::vector<Value>& pairs = pairsOf(member);
+            std::size_t k = 0;
+            for (const auto& [pile, amount] : *value) {
+                Object& pair = objectAt(pairs[k++]);
+                pair.values[0] = pile;
+                pair.values[1] = amount;
+            }
+        }
+    });
+}
+
 PlayerData DecodePlayerData(std::span<const std::uint8_t> bytes, const PlayerDataNames& names,
                             std::vector<std::string>* notes)
 {

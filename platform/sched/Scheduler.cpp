@@ -53,7 +53,8 @@ Scheduler::~Scheduler() {
   routines_.clear();
   routinesByObject_.clear();
   calls_.clear();
-  callCountByOwner_.clear();
+  freeCalls_.clear();
+  liveCalls_ = 0;
   routines.clear();
 }
 
@@ -241,65 +242,79 @@ void Scheduler::Invoke(Behaviour& owner, std::function<void()> fn, float delay, 
     return;
   }
   SyncClock();
-  const uint64_t id = nextId_++;
-  DelayedCall c;
+  ++nextId_;  // calls once took ids from the coroutines' counter: coroutine ids stay as they were
+  uint32_t slot;
+  if (!freeCalls_.empty()) {
+    slot = freeCalls_.back();
+    freeCalls_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(calls_.size());
+    calls_.emplace_back();
+  }
+  DelayedCall& c = calls_[slot];
   c.owner = Ref<Behaviour>(&owner);
   c.ownerId = owner.InstanceId();
   c.fn = std::move(fn);
   c.due = now_ + ToMicros(CheckedSeconds(delay, "Invoke"));
+  c.repeat = 0;
   if (repeatRate > 0) {
     // A period below a millisecond would only make a long frame catch up forever.
     constexpr int64_t kMinRepeat = 1000;
     c.repeat = std::max(kMinRepeat, ToMicros(repeatRate));
   }
   c.seq = nextSeq_++;
-  const TimedKey key{c.due, c.seq, id, true};
-  ++callCountByOwner_[c.ownerId];
-  calls_.emplace(id, std::move(c));
-  PushTimed(key, MinFrameForNewWait());
+  ++liveCalls_;
+  PushTimed({c.due, c.seq, slot, true}, MinFrameForNewWait());
 }
 
 void Scheduler::CancelInvoke(Behaviour& owner) { CancelCallsOf(owner.InstanceId()); }
 
-void Scheduler::EraseCall(uint64_t id) {
-  auto it = calls_.find(id);
-  if (it == calls_.end()) return;
-  auto count = callCountByOwner_.find(it->second.ownerId);
-  if (count != callCountByOwner_.end() && --count->second <= 0) callCountByOwner_.erase(count);
-  calls_.erase(it);
+void Scheduler::EraseCall(uint32_t slot) {
+  DelayedCall& c = calls_[slot];
+  if (c.seq == 0) return;
+  c.owner = {};
+  c.fn = nullptr;
+  c.seq = 0;
+  --liveCalls_;
+  freeCalls_.push_back(slot);
 }
 
 void Scheduler::CancelCallsOf(uint64_t ownerId) {
-  if (!callCountByOwner_.erase(ownerId)) return;
-  std::erase_if(calls_, [&](const auto& entry) { return entry.second.ownerId == ownerId; });
+  if (liveCalls_ == 0) return;
+  for (uint32_t slot = 0; slot < calls_.size(); ++slot)
+    if (calls_[slot].seq != 0 && calls_[slot].ownerId == ownerId) EraseCall(slot);
 }
 
 void Scheduler::RunCall(const TimedKey& key) {
-  auto it = calls_.find(key.id);
-  if (it == calls_.end() || it->second.seq != key.seq) return;
-  DelayedCall& c = it->second;
+  const auto slot = static_cast<uint32_t>(key.id);
+  if (slot >= calls_.size() || calls_[slot].seq != key.seq) return;
+  DelayedCall& c = calls_[slot];
   if (!c.owner) {
-    EraseCall(key.id);
+    EraseCall(slot);
     return;
   }
-  const std::string name = OwnerName(c.owner);
-  std::function<void()> fn;  // a local copy: the call may cancel itself
+  if (Behaviour* b = c.owner.Get(); b && b->gameObject()) callName_.assign(b->gameObject()->name);
+  else callName_.assign("<destroyed>");
+  // Out of the slot while it runs: the call may cancel itself, and calls it
+  // makes may grow calls_.
+  std::function<void()> fn = std::move(c.fn);
+  uint64_t repeatSeq = 0;
   if (c.repeat > 0) {
-    fn = c.fn;
     c.due += c.repeat;  // from the due time, not from now: no drift
-    c.seq = nextSeq_++;
-    PushHeap({c.due, c.seq, key.id, true});  // a late frame catches up in this pass
+    c.seq = repeatSeq = nextSeq_++;
+    PushHeap({c.due, c.seq, slot, true});  // a late frame catches up in this pass
   } else {
-    fn = std::move(c.fn);
-    EraseCall(key.id);
+    EraseCall(slot);
   }
   try {
     fn();
   } catch (const std::exception& e) {
-    Log::ErrorF("Delayed call of '", name, "' threw: ", e.what());
+    Log::ErrorF("Delayed call of '", callName_, "' threw: ", e.what());
   } catch (...) {
-    Log::ErrorF("Delayed call of '", name, "' threw");
+    Log::ErrorF("Delayed call of '", callName_, "' threw");
   }
+  // A repeating call not cancelled meanwhile takes its function back.
+  if (repeatSeq != 0 && calls_[slot].seq == repeatSeq) calls_[slot].fn = std::move(fn);
 }
 
 // --- Frame -----------------------------------------------------------------------
@@ -311,12 +326,13 @@ void Scheduler::AfterUpdate() {
   const uint64_t frame = engine_.FrameCount();
   inPass_ = true;
   if (!deferred_.empty()) {
-    std::vector<Deferred> later;
+    // Compacted in place: the kept buffer serves every frame.
+    size_t later = 0;
     for (const Deferred& d : deferred_) {
       if (d.minFrame <= frame) PushHeap(d.key);
-      else later.push_back(d);
+      else deferred_[later++] = d;
     }
-    deferred_ = std::move(later);
+    deferred_.resize(later);
   }
   while (!heap_.empty() && heap_.front().due <= now_) {
     std::pop_heap(heap_.begin(), heap_.end(), [](const TimedKey& a, const TimedKey& b) { return Later(a, b); });

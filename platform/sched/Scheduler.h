@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -72,7 +73,7 @@ class Scheduler final : public EngineSystem {
   // repeatRate <= 0: a single call after `delay`.
   void Invoke(Behaviour& owner, std::function<void()> fn, float delay, float repeatRate = 0);
   void CancelInvoke(Behaviour& owner);
-  size_t InvokeCount() const { return calls_.size(); }
+  size_t InvokeCount() const { return liveCalls_; }
 
   // Scaled and unscaled clocks of the scheduler, in microseconds.
   int64_t NowMicros() const { return now_; }
@@ -104,6 +105,9 @@ class Scheduler final : public EngineSystem {
     uint64_t seq;
     uint64_t minFrame;
   };
+  // A slot of calls_; seq 0 marks a free slot. Queue entries name the slot and
+  // the seq they were pushed with: a stale entry (the call ran, was cancelled
+  // or the slot reused) no longer matches and is skipped.
   struct DelayedCall {
     Ref<Behaviour> owner;
     uint64_t ownerId = 0;
@@ -122,7 +126,7 @@ class Scheduler final : public EngineSystem {
   void Finish(CoroutineId id);
   void ReportException(const detail::Routine& r) const;
   void RunCall(const TimedKey& key);
-  void EraseCall(uint64_t id);
+  void EraseCall(uint32_t slot);
   void CancelCallsOf(uint64_t ownerId);
   void RunPolled(std::vector<Polled>& list);
   uint64_t MinFrameForNewWait() const;
@@ -138,8 +142,11 @@ class Scheduler final : public EngineSystem {
 
   std::unordered_map<CoroutineId, std::unique_ptr<detail::Routine>> routines_;
   std::unordered_map<uint64_t, std::vector<CoroutineId>> routinesByObject_;
-  std::unordered_map<uint64_t, DelayedCall> calls_;
-  std::unordered_map<uint64_t, int> callCountByOwner_;
+  // Kept slots and a free list: a delayed call allocates nothing once they have grown.
+  std::vector<DelayedCall> calls_;
+  std::vector<uint32_t> freeCalls_;
+  size_t liveCalls_ = 0;
+  std::string callName_;  // the running call's owner, for its error line
   std::vector<TimedKey> heap_;  // min-heap on (due, seq)
   std::vector<Deferred> deferred_;
   std::vector<Polled> polled_;

@@ -18,14 +18,35 @@ BackgroundWriter::~BackgroundWriter()
         thread_.join();
 }
 
+void BackgroundWriter::Enqueue(Job job)
+{
+    std::erase_if(pending_, [&](const Job& pending) { return pending.target == job.target; });
+    pending_.push_back(std::move(job));
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { Run(); });
+}
+
 void BackgroundWriter::Submit(std::filesystem::path target, std::vector<std::uint8_t> bytes)
 {
     {
         std::unique_lock lock(mutex_);
-        std::erase_if(pending_, [&](const Job& job) { return job.target == target; });
-        pending_.push_back({std::move(target), std::move(bytes)});
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { Run(); });
+        Enqueue({std::move(target), std::move(bytes)});
+    }
+    wake_.notify_one();
+}
+
+void BackgroundWriter::SubmitCopy(const std::filesystem::path& target, std::span<const std::uint8_t> bytes)
+{
+    {
+        std::unique_lock lock(mutex_);
+        Job job;
+        if (!spare_.empty()) {
+            job = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        job.target = target;
+        job.bytes.assign(bytes.begin(), bytes.end());
+        Enqueue(std::move(job));
     }
     wake_.notify_one();
 }
@@ -58,7 +79,7 @@ void BackgroundWriter::Run()
         if (pending_.empty())
             return;
         Job job = std::move(pending_.front());
-        pending_.pop_front();
+        pending_.erase(pending_.begin());
         busy_ = true;
         lock.unlock();
         WriteResult result = WriteFileAtomically(job.target, job.bytes);
@@ -66,6 +87,12 @@ void BackgroundWriter::Run()
         busy_ = false;
         if (!result)
             errors_.push_back(std::move(result.error));
+        // A few kept for the next submits; one per file saved is enough.
+        constexpr std::size_t kSpareJobs = 4;
+        if (spare_.size() < kSpareJobs) {
+            job.bytes.clear();
+            spare_.push_back(std::move(job));
+        }
         if (pending_.empty())
             idle_.notify_all();
     }

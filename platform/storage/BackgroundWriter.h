@@ -7,9 +7,9 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +26,9 @@ public:
 
     // Starts the thread at the first call.
     void Submit(std::filesystem::path target, std::vector<std::uint8_t> bytes);
+    // Same, copying `bytes` into the buffers of a job already written: a
+    // caller that saves the same files again and again allocates nothing.
+    void SubmitCopy(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
     // Returns once everything submitted before the call is written or failed.
     void Wait();
     // Drops the writes not begun and waits for the one in flight.
@@ -40,11 +43,13 @@ private:
         std::vector<std::uint8_t> bytes;
     };
     void Run();
+    void Enqueue(Job job); // under the lock
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<Job> pending_;
+    std::vector<Job> pending_; // oldest first
+    std::vector<Job> spare_;   // written jobs, their buffers kept for Submit
     std::vector<std::string> errors_;
     bool busy_ = false;
     bool stop_ = false;

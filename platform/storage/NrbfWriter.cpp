@@ -1,10 +1,10 @@
 #include "platform/storage/NrbfWriter.h"
 
 #include <bit>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 
 namespace mf::nrbf {
 namespace {
@@ -13,16 +13,33 @@ namespace {
 constexpr std::size_t kMaxInlineDepth = 256;
 constexpr std::uint32_t kNoObject = UINT32_MAX;
 
-class Writer {
+} // namespace
+
+// The writer's tables live as long as it does: writing again clears them and
+// keeps their storage, so a caller that saves often allocates nothing here.
+class GraphWriter::Writer {
 public:
-    Writer(const Graph& graph, std::vector<std::uint8_t>& out)
-        : graph_(graph), out_(out), ids_(graph.objects.size(), 0), inlineActive_(graph.objects.size(), false)
+    void Run(const Graph& graph, std::vector<std::uint8_t>& out)
     {
+        graph_ = &graph;
+        out_ = &out;
+        ids_.assign(graph.objects.size(), 0);
+        inlineActive_.assign(graph.objects.size(), false);
+        queue_.clear();
+        head_ = 0;
+        counter_ = 1;
+        previous_ = kNoObject;
+        previousId_ = 0;
+        depth_ = 0;
+        libraryIds_.clear();
+        metadata_.clear();
+        Body();
     }
 
-    void Run()
+private:
+    void Body()
     {
-        const std::uint32_t root = Check(graph_.root).index;
+        const std::uint32_t root = Check(graph_->root).index;
         const std::int32_t rootId = Id(root).id;
         U8(RecordType::SerializedStreamHeader);
         I32(rootId);
@@ -30,10 +47,9 @@ public:
         I32(1);  // format version 1.0
         I32(0);
         queue_.push_back(root);
-        while (!queue_.empty()) {
-            const std::uint32_t index = queue_.front();
-            queue_.pop_front();
-            const Object& o = graph_.objects[index];
+        while (head_ < queue_.size()) {
+            const std::uint32_t index = queue_[head_++];
+            const Object& o = graph_->objects[index];
             EnsureLibrary(LibraryOf(o));
             switch (o.kind) {
             case ObjectKind::String:
@@ -48,7 +64,6 @@ public:
         U8(RecordType::MessageEnd);
     }
 
-private:
     struct Assigned {
         std::int32_t id;
         bool isNew;
@@ -57,23 +72,27 @@ private:
         std::int32_t id;
         const ClassInfo* info;
     };
+    struct LibraryId_ {
+        const std::string* name;
+        std::int32_t id;
+    };
 
     [[noreturn]] static void Fail(const std::string& what) { throw NrbfError("cannot write the graph: " + what); }
 
     ObjectRef Check(ObjectRef ref) const
     {
-        if (ref.index >= graph_.objects.size())
+        if (ref.index >= graph_->objects.size())
             Fail("object reference " + std::to_string(ref.index) + " lies outside the graph");
         return ref;
     }
 
     // -- bytes ---------------------------------------------------------------------
-    void U8(std::uint8_t b) { out_.push_back(b); }
-    void U8(RecordType type) { out_.push_back(static_cast<std::uint8_t>(type)); }
+    void U8(std::uint8_t b) { out_->push_back(b); }
+    void U8(RecordType type) { out_->push_back(static_cast<std::uint8_t>(type)); }
     template <typename T> void Little(T value)
     {
         for (std::size_t i = 0; i < sizeof(T); ++i)
-            out_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
+            out_->push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
     }
     void I32(std::int32_t value) { Little(static_cast<std::uint32_t>(value)); }
 
@@ -87,7 +106,7 @@ private:
             length >>= 7;
             U8(static_cast<std::uint8_t>(length ? low | 0x80 : low));
         } while (length);
-        out_.insert(out_.end(), text.begin(), text.end());
+        out_->insert(out_->end(), text.begin(), text.end());
     }
 
     void CodePoint(char32_t cp)
@@ -187,30 +206,38 @@ private:
         return assigned.id;
     }
 
-    std::optional<std::string> LibraryOf(const Object& o) const
+    // nullptr: no library (a system class, a primitive, a string).
+    static const std::string* LibraryOf(const Object& o)
     {
         if (o.kind == ObjectKind::Class)
-            return o.classInfo ? o.classInfo->library : std::nullopt;
+            return o.classInfo && o.classInfo->library ? &*o.classInfo->library : nullptr;
         if (o.kind == ObjectKind::Array)
             return LibraryOf(o.elementType);
-        return std::nullopt;
+        return nullptr;
     }
 
-    static std::optional<std::string> LibraryOf(const TypeRef& type)
+    static const std::string* LibraryOf(const TypeRef& type)
     {
-        if (type.binaryType == BinaryType::Class)
-            return type.libraryName;
-        return std::nullopt;
+        return type.binaryType == BinaryType::Class ? &type.libraryName : nullptr;
     }
 
-    void EnsureLibrary(const std::optional<std::string>& library)
+    // A stream names a handful of libraries: a list beats a map.
+    const LibraryId_* FindLibrary(const std::string& library) const
     {
-        if (!library || libraryIds_.count(*library))
+        for (const LibraryId_& known : libraryIds_)
+            if (*known.name == library)
+                return &known;
+        return nullptr;
+    }
+
+    void EnsureLibrary(const std::string* library)
+    {
+        if (!library || FindLibrary(*library))
             return;
         // .NET numbers a library like an object of its own.
         const std::int32_t id = counter_++;
         previous_ = kNoObject;
-        libraryIds_.emplace(*library, id);
+        libraryIds_.push_back({library, id});
         U8(RecordType::BinaryLibrary);
         I32(id);
         String(*library);
@@ -219,10 +246,10 @@ private:
     // Libraries are written before the record that names them; see WriteClass.
     std::int32_t LibraryId(const std::string& library) const
     {
-        const auto it = libraryIds_.find(library);
-        if (it == libraryIds_.end())
+        const LibraryId_* known = FindLibrary(library);
+        if (!known)
             Fail("library '" + library + "' is used before it is written");
-        return it->second;
+        return known->id;
     }
 
     // -- class records -------------------------------------------------------------------
@@ -243,15 +270,21 @@ private:
     void ClassHeader(const Object& o, std::int32_t id)
     {
         const ClassInfo& info = *o.classInfo;
-        std::string key = info.name;
-        key += '\0';
-        if (info.library)
-            key += *info.library;
-        const auto known = metadata_.find(key);
-        if (known != metadata_.end() && *known->second.info == info) {
+        // Metadata is known by class and library name (no library reads as an
+        // empty one); the first record of a name is the one reused.
+        const auto libraryText = [](const ClassInfo& c) {
+            return c.library ? std::string_view(*c.library) : std::string_view();
+        };
+        const Metadata* known = nullptr;
+        for (const Metadata& m : metadata_)
+            if (m.info->name == info.name && libraryText(*m.info) == libraryText(info)) {
+                known = &m;
+                break;
+            }
+        if (known && *known->info == info) {
             U8(RecordType::ClassWithId);
             I32(id);
-            I32(known->second.id);
+            I32(known->id);
             return;
         }
         if (info.typed && info.memberTypes.size() != info.memberNames.size())
@@ -274,13 +307,13 @@ private:
         }
         if (info.library)
             I32(LibraryId(*info.library));
-        if (known == metadata_.end())
-            metadata_.emplace(std::move(key), Metadata{id, &info});
+        if (!known)
+            metadata_.push_back(Metadata{id, &info});
     }
 
     void WriteClass(std::uint32_t index, std::int32_t id)
     {
-        const Object& o = graph_.objects[index];
+        const Object& o = graph_->objects[index];
         if (!o.classInfo)
             Fail("class object without metadata");
         const ClassInfo& info = *o.classInfo;
@@ -293,7 +326,7 @@ private:
             if (declared && (declared->binaryType == BinaryType::Primitive || declared->binaryType == BinaryType::String))
                 continue;
             if (const auto* ref = std::get_if<ObjectRef>(&o.values[i]))
-                EnsureLibrary(LibraryOf(graph_.objects[Check(*ref).index]));
+                EnsureLibrary(LibraryOf(graph_->objects[Check(*ref).index]));
             else if (declared && std::holds_alternative<Null>(o.values[i]))
                 EnsureLibrary(LibraryOf(*declared));
             if (declared)
@@ -317,9 +350,9 @@ private:
     void RawString(const Value& value)
     {
         const auto* ref = std::get_if<ObjectRef>(&value);
-        if (!ref || graph_.objects[Check(*ref).index].kind != ObjectKind::String)
+        if (!ref || graph_->objects[Check(*ref).index].kind != ObjectKind::String)
             Fail("a value declared as a String primitive holds no string");
-        String(graph_.objects[ref->index].text);
+        String(graph_->objects[ref->index].text);
     }
 
     // A member or element written as a record. `typedPrimitives`: primitives carry
@@ -342,7 +375,7 @@ private:
             return;
         }
         const std::uint32_t index = Check(*ref).index;
-        const Object& target = graph_.objects[index];
+        const Object& target = graph_->objects[index];
         if (target.kind == ObjectKind::String) {
             const Assigned assigned = Id(index);
             if (assigned.isNew) {
@@ -494,25 +527,32 @@ private:
         Nulls(pending);
     }
 
-    const Graph& graph_;
-    std::vector<std::uint8_t>& out_;
+    const Graph* graph_ = nullptr;
+    std::vector<std::uint8_t>* out_ = nullptr;
     std::vector<std::int32_t> ids_;
     std::vector<bool> inlineActive_;
-    std::deque<std::uint32_t> queue_;
+    std::vector<std::uint32_t> queue_; // breadth-first: taken from head_ on
+    std::size_t head_ = 0;
     std::int32_t counter_ = 1;
     std::uint32_t previous_ = kNoObject; // the last object given an id, as .NET remembers it
     std::int32_t previousId_ = 0;
     std::size_t depth_ = 0;
-    std::unordered_map<std::string, std::int32_t> libraryIds_;
-    std::unordered_map<std::string, Metadata> metadata_;
+    std::vector<LibraryId_> libraryIds_;
+    std::vector<Metadata> metadata_;
 };
 
-} // namespace
+GraphWriter::GraphWriter() : writer_(std::make_unique<Writer>()) {}
+GraphWriter::~GraphWriter() = default;
+
+void GraphWriter::Write(const Graph& graph, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    writer_->Run(graph, out);
+}
 
 void WriteGraph(const Graph& graph, std::vector<std::uint8_t>& out)
 {
-    out.clear();
-    Writer(graph, out).Run();
+    GraphWriter().Write(graph, out);
 }
 
 std::vector<std::uint8_t> WriteGraph(const Graph& graph)

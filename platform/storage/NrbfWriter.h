@@ -13,6 +13,7 @@
 // surrogate) throws NrbfError.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/storage/NrbfGraph.h"
@@ -22,5 +23,23 @@ namespace mf::nrbf {
 std::vector<std::uint8_t> WriteGraph(const Graph& graph);
 // Same, into `out` (cleared first), so a caller that saves often can keep its buffer.
 void WriteGraph(const Graph& graph, std::vector<std::uint8_t>& out);
+
+// The same writer with its working tables kept between graphs: once they have
+// grown to a graph's size, writing a graph of that size again allocates
+// nothing (given an `out` with the capacity).
+class GraphWriter {
+public:
+    GraphWriter();
+    ~GraphWriter();
+    GraphWriter(const GraphWriter&) = delete;
+    GraphWriter& operator=(const GraphWriter&) = delete;
+
+    // Into `out`, cleared first.
+    void Write(const Graph& graph, std::vector<std::uint8_t>& out);
+
+private:
+    class Writer;
+    std::unique_ptr<Writer> writer_;
+};
 
 } // namespace mf::nrbf

@@ -320,6 +320,69 @@ TEST_F(PlayerDataCodecTest, SnapshotsNoReaderWouldTakeBackAreNotWritten)
     EXPECT_THROW(EncodePlayerData(d), NrbfError);
 }
 
+// One encoder through a run of saves: the same bytes as a fresh encode after
+// every change, whether the shape holds (values patched) or not (rebuilt).
+TEST_F(PlayerDataCodecTest, KeptEncoderWritesWhatAFreshEncodeWrites)
+{
+    const std::vector<std::pair<const char*, std::function<void(PlayerData&)>>> steps = {
+        {"first save", [](PlayerData&) {}},
+        {"values change", [](PlayerData& d) {
+             d.money = -5;
+             d.caveDone = false;
+             (*d.inHandGuns)[2] = 4;
+             (*d.gunUpgrades)[1].power = 9;
+             (*d.openPos)[0] = 11;
+             (*d.fuelPilePos)[7] = 1;
+             d.lastSaveDate = kSaved.AddDays(1);
+         }},
+        {"keys change, counts hold", [](PlayerData& d) {
+             d.gunUpgrades->erase(0);
+             (*d.gunUpgrades)[5] = GunData{3, 3};
+             d.fuelPilePos->clear();
+             (*d.fuelPilePos)[2] = 8;
+         }},
+        {"collections grow", [](PlayerData& d) {
+             d.openPos->push_back(4);
+             d.openPos->push_back(6);
+             (*d.fuelPilePos)[9] = 60;
+             (*d.gunUpgrades)[8] = GunData{};
+         }},
+        {"collections empty", [](PlayerData& d) {
+             d.openPos->clear();
+             d.fuelPilePos->clear();
+             d.gunUpgrades->clear();
+         }},
+        {"maps null", [](PlayerData& d) {
+             d.gunUpgrades = nullptr;
+             d.fuelPilePos = nullptr;
+         }},
+        {"maps back", [](PlayerData& d) {
+             d.gunUpgrades = std::make_shared<GunUpgradeMap>(GunUpgradeMap{{0, GunData{1, 2}}});
+             d.fuelPilePos = std::make_shared<FuelPileMap>(FuelPileMap{{3, 30}});
+         }},
+        {"unchanged", [](PlayerData&) {}},
+    };
+    PlayerDataEncoder encoder;
+    PlayerData d = Sample();
+    std::vector<std::uint8_t> kept;
+    for (const auto& [name, change] : steps) {
+        SCOPED_TRACE(name);
+        change(d);
+        encoder.Encode(d, kept);
+        EXPECT_EQ(kept, EncodePlayerData(d));
+        EXPECT_EQ(DecodePlayerData(kept), d);
+    }
+
+    // A snapshot no reader would take back throws as a fresh encode does,
+    // and the encoder goes on with the next good one.
+    d.inHandGuns->push_back(3);
+    EXPECT_THROW(encoder.Encode(d, kept), NrbfError);
+    d.inHandGuns->pop_back();
+    (*d.inHandGuns)[0] = 7;
+    encoder.Encode(d, kept);
+    EXPECT_EQ(kept, EncodePlayerData(d));
+}
+
 class PlayerDataFileTest : public PlayerDataCodecTest {
 protected:
     void SetUp() override

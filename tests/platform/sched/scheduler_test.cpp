@@ -348,6 +348,38 @@ TEST_F(SchedulerTest, InvokeRepeatingKeepsItsPeriodAndCatchesUp) {
   EXPECT_TRUE(log.Contains("repeat rate must be above 0"));
 }
 
+// A repeating call that cancels itself and invokes again from its own run:
+// the new call may take the freed place, the old one never comes back; calls
+// a repeating call adds keep it repeating.
+TEST_F(SchedulerTest, RepeatingCallCancelledFromItsOwnRunStaysCancelled) {
+  int runs = 0;
+  host->InvokeRepeating(
+      [&] {
+        journal.Add("r");
+        if (++runs == 2) {
+          host->CancelInvoke();
+          host->Invoke([&] { journal.Add("after"); }, 0.1f);
+        }
+      },
+      0.1f, 0.1f);
+  Steps(5);
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"r@1", "r@2", "after@3"}));
+  EXPECT_EQ(scheduler.InvokeCount(), 0u);
+
+  journal.lines.clear();
+  int added = 0;
+  host->InvokeRepeating(
+      [&] {
+        journal.Add("r");
+        for (int i = 0; i < 8; ++i) host->Invoke([&] { ++added; }, 0);
+      },
+      0.1f, 0.1f);
+  Steps(3);
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"r@6", "r@7", "r@8"}));
+  EXPECT_EQ(added, 16);  // the calls of the last run are due next frame
+  EXPECT_EQ(scheduler.InvokeCount(), 9u);
+}
+
 TEST_F(SchedulerTest, ThrowingDelayedCallIsLoggedAndOthersRun) {
   LogCapture log;
   host->Invoke([] { throw std::runtime_error("boom"); }, 0.1f);

@@ -54,6 +54,31 @@ TEST_F(BackgroundWriterTest, NewestBytesLandAndFailuresAreReported)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << "no temporaries left";
 }
 
+// SubmitCopy takes the bytes as they are at the call, into buffers of jobs
+// already written: a caller's buffer changed afterwards, or a recycled buffer
+// longer than the new bytes, never shows in a file.
+TEST_F(BackgroundWriterTest, SubmitCopyWritesTheBytesOfTheCall)
+{
+    const fs::path a = dir_ / "a.dat", b = dir_ / "b.dat";
+    BackgroundWriter writer;
+    std::vector<std::uint8_t> kept = Text("first");
+    writer.SubmitCopy(a, kept);
+    kept = Text("second");
+    writer.SubmitCopy(b, kept);
+    kept = Text("changed after");
+    writer.Wait();
+    EXPECT_EQ(ReadFileBytes(a, 100), Text("first"));
+    EXPECT_EQ(ReadFileBytes(b, 100), Text("second"));
+
+    for (int i = 0; i < 6; ++i) {
+        kept = Text(i % 2 ? "a longer text than the other" : "s" + std::to_string(i));
+        writer.SubmitCopy(i % 3 ? a : b, kept);
+        writer.Wait();
+        EXPECT_EQ(ReadFileBytes(i % 3 ? a : b, 100), kept) << i;
+    }
+    EXPECT_TRUE(writer.TakeErrors().empty());
+}
+
 // After Cancel nothing submitted before it is written any more.
 TEST_F(BackgroundWriterTest, CancelDropsWhatHasNotBegun)
 {
