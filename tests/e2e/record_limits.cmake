@@ -8,13 +8,7 @@ set(game "${BUILD_DIR}/marrowfell")
 include("${CMAKE_CURRENT_LIST_DIR}/saves.inc")
 file(REMOVE_RECURSE "${WORK_DIR}")
 
-write_saves("${WORK_DIR}/data" [=[{
-  "money": 100, "level": 2147483647, "score": 0, "currentFuelAmount": 0, "currentKill": 2147483647,
-  "inHandGuns": [0, -1, -1], "currentGunNumber": 0, "backPackFuelAmount": 0,
-  "healthLevel": 1, "capLevel": 1, "minigunCount": 0, "gunUpgrades": {}, "openPos": [], "fuelPilePos": {},
-  "caveDone": false, "vibration": true, "sfx": true,
-  "lastSaveDate": "2026-12-20T10:11:12.0000000", "lastSaveDateKind": "Local"
-}]=])
+write_plain_saves("${WORK_DIR}/data" 100 2147483647 2147483647)
 
 # N at 4 s, Continue at 5 s, then the next village's 3-second save.
 file(WRITE "${WORK_DIR}/timeline.json" "[

@@ -17,13 +17,7 @@ set(button "${gate}/AdButton/Button")
 set(close "Game/AdvertCanvas/Advert/Card/Close")
 
 function(prepare dir)
-  write_saves("${dir}/data" [=[{
-  "money": 100, "level": 3, "score": 0, "currentFuelAmount": 0, "currentKill": 0,
-  "inHandGuns": [0, -1, -1], "currentGunNumber": 0, "backPackFuelAmount": 0,
-  "healthLevel": 1, "capLevel": 1, "minigunCount": 0, "gunUpgrades": {}, "openPos": [], "fuelPilePos": {},
-  "caveDone": false, "vibration": true, "sfx": true,
-  "lastSaveDate": "2026-12-20T10:11:12.0000000", "lastSaveDateKind": "Local"
-}]=])
+  write_plain_saves("${dir}/data" 100 3 0)
 endfunction()
 
 # Once the opening camera tour has given the controls back (9 s), 1.5 s of

@@ -17,13 +17,7 @@ set(close "Game/AdvertCanvas/Advert/Card/Close")
 set(continue "Game/Canvas/LevelCompletePanel/Continue")
 
 function(prepare dir)
-  write_saves("${dir}/data" [=[{
-  "money": 100, "level": 4, "score": 0, "currentFuelAmount": 0, "currentKill": 12,
-  "inHandGuns": [0, -1, -1], "currentGunNumber": 0, "backPackFuelAmount": 0,
-  "healthLevel": 1, "capLevel": 1, "minigunCount": 0, "gunUpgrades": {}, "openPos": [], "fuelPilePos": {},
-  "caveDone": false, "vibration": true, "sfx": true,
-  "lastSaveDate": "2026-12-20T10:11:12.0000000", "lastSaveDateKind": "Local"
-}]=])
+  write_plain_saves("${dir}/data" 100 4 12)
 endfunction()
 
 function(play dir frames timeline)

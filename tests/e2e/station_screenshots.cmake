@@ -36,13 +36,7 @@ endfunction()
 # shot(NAME SECONDS EVENTS MUST_SHOW...): play to SECONDS, keep the last frame.
 function(shot name seconds events)
   set(dir "${WORK_DIR}/${name}_${W}x${H}")
-  write_saves("${dir}/data" [=[{
-  "money": 5000, "level": 3, "score": 0, "currentFuelAmount": 0, "currentKill": 0,
-  "inHandGuns": [0, -1, -1], "currentGunNumber": 0, "backPackFuelAmount": 0,
-  "healthLevel": 1, "capLevel": 1, "minigunCount": 0, "gunUpgrades": {}, "openPos": [], "fuelPilePos": {},
-  "caveDone": false, "vibration": true, "sfx": true,
-  "lastSaveDate": "2026-12-20T10:11:12.0000000", "lastSaveDateKind": "Local"
-}]=])
+  write_plain_saves("${dir}/data" 5000 3 0)
   string(REGEX REPLACE ",$" "" events "${events}")
   file(WRITE "${dir}/timeline.json" "[${events}\n]\n")
   set(png "${out_dir}/${name}_${W}x${H}.png")

@@ -10,13 +10,7 @@ set(game "${BUILD_DIR}/marrowfell")
 include("${CMAKE_CURRENT_LIST_DIR}/saves.inc")
 file(REMOVE_RECURSE "${WORK_DIR}")
 
-write_saves("${WORK_DIR}/data" [=[{
-  "money": 5000, "level": 3, "score": 0, "currentFuelAmount": 0, "currentKill": 0,
-  "inHandGuns": [0, -1, -1], "currentGunNumber": 0, "backPackFuelAmount": 0,
-  "healthLevel": 1, "capLevel": 1, "minigunCount": 0, "gunUpgrades": {}, "openPos": [], "fuelPilePos": {},
-  "caveDone": false, "vibration": true, "sfx": true,
-  "lastSaveDate": "2026-12-20T10:11:12.0000000", "lastSaveDateKind": "Local"
-}]=])
+write_plain_saves("${WORK_DIR}/data" 5000 3 0)
 
 # A joystick drag: down, two moves, up (pixels of the default 540 x 960).
 function(drag t0 t1 x y dx dy out)
