@@ -42,12 +42,21 @@ void Transform::UpdateWorld() const {
   if (parent_) {
     parent_->UpdateWorld();
     world_ = parent_->world_ * local;
-    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
   } else {
     world_ = local;
-    worldRotation_ = localRotation_;
   }
+  // Most moved transforms (bones) are never asked for their world rotation.
+  rotationDirty_ = true;
   dirty_ = false;
+}
+
+const Quaternion& Transform::WorldRotation() const {
+  UpdateWorld();
+  if (rotationDirty_) {
+    worldRotation_ = parent_ ? glm::normalize(parent_->WorldRotation() * localRotation_) : localRotation_;
+    rotationDirty_ = false;
+  }
+  return worldRotation_;
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
@@ -74,10 +83,7 @@ void Transform::localPosition(const Vector3& p) {
   MarkDirty();
 }
 
-Quaternion Transform::rotation() const {
-  UpdateWorld();
-  return worldRotation_;
-}
+Quaternion Transform::rotation() const { return WorldRotation(); }
 
 void Transform::rotation(const Quaternion& q) {
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
@@ -104,7 +110,7 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   // One parent inverse and one walk of the subtree for both (agents with bones).
   if (parent_) {
     localPosition_ = Vector3(glm::inverse(parent_->localToWorldMatrix()) * Vector4(p, 1));
-    localRotation_ = glm::normalize(glm::inverse(parent_->worldRotation_) * q);
+    localRotation_ = glm::normalize(glm::inverse(parent_->WorldRotation()) * q);
   } else {
     localPosition_ = p;
     localRotation_ = glm::normalize(q);

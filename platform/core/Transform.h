@@ -93,6 +93,7 @@ class Transform : public Component {
   void MarkDirty();
   void MarkSubtree(uint64_t stamp, bool force);
   void UpdateWorld() const;
+  const Quaternion& WorldRotation() const;
   void DetachFromParent();
 
   Vector3 localPosition_{0, 0, 0};
@@ -100,6 +101,7 @@ class Transform : public Component {
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4x4 world_{1};
   mutable Quaternion worldRotation_{1, 0, 0, 0};
+  mutable bool rotationDirty_ = true;  // worldRotation_ is computed on demand
   mutable bool dirty_ = true;
   uint64_t changeStamp_ = 1;
   Transform* parent_ = nullptr;
