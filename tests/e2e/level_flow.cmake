@@ -6,6 +6,7 @@
 # Run as: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -P level_flow.cmake
 
 set(game "${BUILD_DIR}/marrowfell")
+include("${CMAKE_CURRENT_LIST_DIR}/saves.inc")
 set(tool "${BUILD_DIR}/marrowfell-save")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/data")
@@ -46,14 +47,7 @@ if(NOT level EQUAL 5 OR NOT kills EQUAL 0 OR NOT open_count EQUAL 0 OR NOT piles
 endif()
 
 # The analytics log: the design events of the flow, in the order sent.
-file(STRINGS "${WORK_DIR}/data/analytics.jsonl" lines)
-set(seen "")
-foreach(line IN LISTS lines)
-  string(JSON name ERROR_VARIABLE jerr GET "${line}" event)
-  if(NOT jerr)
-    list(APPEND seen "${name}")
-  endif()
-endforeach()
+design_events(seen)
 set(expected Level_Complete_1 Level_Start_2 Level_Complete_2 Level_Start_3
              Level_Complete_3 Level_Start_4 Level_Complete_4 Level_Start_5)
 if(NOT "${seen}" STREQUAL "${expected}")
@@ -61,16 +55,7 @@ if(NOT "${seen}" STREQUAL "${expected}")
 endif()
 
 # The caption: level 5 shows the number (5 + 1) / 2 = 3.
-file(READ "${WORK_DIR}/ui.json" ui)
-string(JSON count LENGTH "${ui}")
-math(EXPR last "${count} - 1")
-set(caption "")
-foreach(i RANGE ${last})
-  string(JSON path GET "${ui}" ${i} path)
-  if(path STREQUAL "Game/Canvas/LevelText")
-    string(JSON caption GET "${ui}" ${i} text)
-  endif()
-endforeach()
+ui_text("${WORK_DIR}/ui.json" "Game/Canvas/LevelText" caption)
 if(NOT caption STREQUAL "Level 3")
   message(FATAL_ERROR "the level caption reads \"${caption}\", expected \"Level 3\"")
 endif()

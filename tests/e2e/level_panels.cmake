@@ -6,6 +6,7 @@
 # Run as: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -P level_panels.cmake
 
 set(game "${BUILD_DIR}/marrowfell")
+include("${CMAKE_CURRENT_LIST_DIR}/saves.inc")
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/data")
 
@@ -26,14 +27,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the game failed (${rc}):\n${out}\n${err}")
 endif()
 
-file(STRINGS "${WORK_DIR}/data/analytics.jsonl" lines)
-set(seen "")
-foreach(line IN LISTS lines)
-  string(JSON name ERROR_VARIABLE jerr GET "${line}" event)
-  if(NOT jerr)
-    list(APPEND seen "${name}")
-  endif()
-endforeach()
+design_events(seen)
 set(expected Level_Complete_1 Level_Start_2 Level_Complete_2 Level_Start_3)
 if(NOT "${seen}" STREQUAL "${expected}")
   message(FATAL_ERROR "analytics events:\n  got      ${seen}\n  expected ${expected}")
