@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/Saturate.h"
 #include "levels/CaveEnterance.h"
 #include "levels/CaveScript.h"
 #include "levels/LevelController.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiSystem.h"
+#include "player/GunScript.h"
 #include "player/JumpOff.h"
 #include "player/PlayerController.h"
 #include "player/RopeJumpScript.h"
@@ -417,12 +417,6 @@ void Bot::PlayCave() {
 // --- shopping ---------------------------------------------------------------------
 
 namespace {
-// The gun station's price for gun `num`'s next power level.
-int GunPrice(GameController& gc, int num) {
-  const GunInfo& info = gc.GetGunInfo(num);
-  return SaturatingAdd(info.baseMoney, SaturatingMul(info.moneyMultiplier, GameController::GunUpgradeLevel(num)));
-}
-
 int HandSlotOf(int gun) {
   const auto& hand = *GameMaster::inHandGuns;
   for (size_t i = 0; i < hand.size() && i < 2; ++i)
@@ -452,7 +446,7 @@ std::optional<Bot::Offer> Bot::CheapestOffer() const {
   std::vector<Offer> offers;
   const int gun = GameMaster::currentGunNumber;
   if (open(Station::gun) && gun >= 0 && gun < int(gc->guns.size()) && HandSlotOf(gun) >= 0)
-    offers.push_back({Station::gun, Item::gun, GunPrice(*gc, gun)});
+    offers.push_back({Station::gun, Item::gun, GunScript::MoneyAmount(gc->GetGunInfo(gun))});
   if (open(Station::health)) {
     offers.push_back({Station::health, Item::health, HealthUpgradePanel::HealthPrice()});
     offers.push_back({Station::health, Item::capacity, HealthUpgradePanel::CapPrice()});

@@ -51,8 +51,10 @@ int GunScript::GetGunPower() const {
 
 int GunScript::GetGunNextPower() const { return PowerAt(infos, SaturatingAdd(UpgradeLevel(infos.gunNumber), 1)); }
 
-int GunScript::GetMoneyAmount() const {
-  return SaturatingAdd(infos.baseMoney, SaturatingMul(infos.moneyMultiplier, UpgradeLevel(infos.gunNumber)));
+int GunScript::GetMoneyAmount() const { return MoneyAmount(infos); }
+
+int GunScript::MoneyAmount(const GunInfo& info) {
+  return SaturatingAdd(info.baseMoney, SaturatingMul(info.moneyMultiplier, UpgradeLevel(info.gunNumber)));
 }
 
 int GunScript::GetWeight() const {

@@ -28,6 +28,8 @@ class GunScript : public mf::Behaviour {
   int GetGunNextPower() const;
   // Price of the next upgrade.
   int GetMoneyAmount() const;
+  // The same for a gun of the catalogue, before any of it is spawned.
+  static int MoneyAmount(const GunInfo& info);
   // The aim layer of the model.
   int GetWeight() const;
   // Plays the shot's effects toward endPos (flash, tracers along the muzzle,
