@@ -8,6 +8,7 @@
 // and the character is healed every frame, so the fight is steady.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,12 +39,36 @@
 
 // Heap allocations, counted only while a frame of this benchmark runs. The
 // replacement costs the other benchmarks of this binary one relaxed load.
+// MF_ALLOC_TRACE=1 prints the call stack of each counted allocation (to stderr;
+// `c++filt` makes it readable), to find where they come from.
 namespace {
+// The game thread's allocations are the frame's; the save writer's thread is
+// counted apart (it allocates when a save is due, not per frame).
 std::atomic<bool> gCountAllocs{false};
-std::atomic<uint64_t> gAllocs{0};
+std::atomic<uint64_t> gAllocs{0}, gOtherThreadAllocs{0};
+thread_local bool gIsFrameThread = false;
+const bool gTraceAllocs = std::getenv("MF_ALLOC_TRACE") != nullptr;
+thread_local bool gInTrace = false;
+
+void TraceAlloc(std::size_t n) {
+  if (gInTrace) return;
+  gInTrace = true;
+  void* frames[24];
+  const int depth = ::backtrace(frames, 24);
+  std::fprintf(stderr, "alloc %zu bytes:\n", n);
+  ::backtrace_symbols_fd(frames + 2, depth - 2, 2);
+  gInTrace = false;
+}
 
 void* CountedAlloc(std::size_t n) {
-  if (gCountAllocs.load(std::memory_order_relaxed)) gAllocs.fetch_add(1, std::memory_order_relaxed);
+  if (gCountAllocs.load(std::memory_order_relaxed)) {
+    if (!gIsFrameThread) {
+      gOtherThreadAllocs.fetch_add(1, std::memory_order_relaxed);
+    } else {
+      gAllocs.fetch_add(1, std::memory_order_relaxed);
+      if (gTraceAllocs) TraceAlloc(n);
+    }
+  }
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -166,6 +191,7 @@ void CloseVillage(Village& v) {
 
 void BM_FrameBudget_Village1080x2340(benchmark::State& state) {
   Log::SetEcho(false);
+  gIsFrameThread = true;
   Village v;
   if (!OpenVillage(v, state)) return;
   auto& rs = v.engine->GetSystem<RenderSystem>();
@@ -210,6 +236,7 @@ void BM_FrameBudget_Village1080x2340(benchmark::State& state) {
   }
   const double n = double(std::max<int64_t>(frames, 1));
   const double allocs = double(simAllocs + renderAllocs) / n;
+  const double otherThreadAllocs = double(gOtherThreadAllocs.load()) / n;
   state.counters["sim_ms"] = simMs / n;
   state.counters["sim_budget_ms"] = kSimBudgetMs;
   state.counters["render_ms"] = renderMs / n;
@@ -218,6 +245,7 @@ void BM_FrameBudget_Village1080x2340(benchmark::State& state) {
   state.counters["drawCalls_budget"] = kDrawCallBudget;
   state.counters["allocs"] = allocs;
   state.counters["allocs_budget"] = kAllocBudget;
+  state.counters["allocs_other_threads"] = otherThreadAllocs;
   state.counters["shooting"] = double(shooting) / n;
 
   auto verdict = [](bool ok) { return ok ? "ok" : "OVER"; };
@@ -226,15 +254,22 @@ void BM_FrameBudget_Village1080x2340(benchmark::State& state) {
       "  simulation      %7.3f ms / frame   budget %.1f ms   %s\n"
       "  render submit   %7.3f ms / frame   budget %.1f ms   %s\n"
       "  draw calls      %7.0f max (%.1f mean) budget %.0f     %s\n"
-      "  allocations     %7.2f / frame      budget %.0f       %s  (simulation %.2f, render %.2f; %.0f%% of frames)\n",
+      "  allocations     %7.2f / frame      budget %.0f       %s  (simulation %.2f, render %.2f; %.0f%% of frames)\n"
+      "                  %7.2f / frame on other threads (the save writer)\n",
       static_cast<long long>(frames), 100.0 * double(shooting) / n, simMs / n, kSimBudgetMs,
       verdict(simMs / n <= kSimBudgetMs), renderMs / n, kRenderBudgetMs, verdict(renderMs / n <= kRenderBudgetMs),
       maxDrawCalls, drawCalls / n, kDrawCallBudget, verdict(maxDrawCalls <= kDrawCallBudget), allocs, kAllocBudget,
       verdict(allocs <= kAllocBudget), double(simAllocs) / n, double(renderAllocs) / n,
-      100.0 * double(framesWithAllocs) / n);
+      100.0 * double(framesWithAllocs) / n, otherThreadAllocs);
   std::fflush(stdout);
   CloseVillage(v);
 }
-BENCHMARK(BM_FrameBudget_Village1080x2340)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
+// MF_FRAME_BUDGET_FRAMES shortens the run (for profilers that run it slowly).
+int MeasuredFrames() {
+  const char* v = std::getenv("MF_FRAME_BUDGET_FRAMES");
+  const int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : 600;
+}
+BENCHMARK(BM_FrameBudget_Village1080x2340)->Iterations(MeasuredFrames())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
