@@ -32,15 +32,6 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float e) {
 // Same-hemisphere end, so the slerp takes the short way.
 Quaternion Near(const Quaternion& from, const Quaternion& to) { return glm::dot(from, to) < 0 ? -to : to; }
 
-// Binary search by id: the order of slots is the order of creation.
-template <class Slots>
-auto FindIn(Slots& slots, const std::vector<uint32_t>& order, uint64_t id) -> decltype(&slots[0]) {
-  auto it = std::lower_bound(order.begin(), order.end(), id,
-                             [&slots](uint32_t slot, uint64_t v) { return slots[slot].id < v; });
-  if (it == order.end() || slots[*it].id != id || !slots[*it].alive) return nullptr;
-  return &slots[*it];
-}
-
 template <class T>
 Vector4 ToVector(const T& v) {
   if constexpr (std::is_same_v<T, float>) return Vector4(v, 0, 0, 0);
@@ -77,6 +68,13 @@ uint64_t g_nextTweenId = 1;  // shared by every engine, so a stale handle never 
 
 }  // namespace
 
+TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {
+  order_.reserve(kChunk);
+  freeSlots_.reserve(kChunk);
+  completions_.reserve(kChunk);
+  running_.reserve(kChunk);
+}
+
 TweenSystem* TweenSystem::For(Object* target) {
   if (auto* c = dynamic_cast<Component*>(target); c && c->gameObject())
     return &c->gameObject()->engine().GetSystem<TweenSystem>();
@@ -90,15 +88,14 @@ TweenSystem* TweenSystem::Current() {
 }
 
 Tween TweenSystem::Add(detail::TweenRecord&& record) {
-  uint32_t slot;
-  if (!freeSlots_.empty()) {
-    slot = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
+  if (freeSlots_.empty()) {
+    const auto first = static_cast<uint32_t>(chunks_.size() * kChunk);
+    chunks_.push_back(std::make_unique<detail::TweenRecord[]>(kChunk));
+    for (uint32_t i = kChunk; i-- > 0;) freeSlots_.push_back(first + i);  // lowest taken first
   }
-  detail::TweenRecord& r = slots_[slot];
+  const uint32_t slot = freeSlots_.back();
+  freeSlots_.pop_back();
+  detail::TweenRecord& r = Slot(slot);
   r = std::move(record);
   r.id = g_nextTweenId++;
   r.bornFrame = engine_.FrameCount();
@@ -121,10 +118,15 @@ uint32_t TweenSystem::AddPath(const Vector3& start, const Vector3& control, cons
   return index + 1;
 }
 
-detail::TweenRecord* TweenSystem::Find(uint64_t id) { return id ? FindIn(slots_, order_, id) : nullptr; }
-const detail::TweenRecord* TweenSystem::Find(uint64_t id) const {
-  return id ? FindIn(slots_, order_, id) : nullptr;
+// Binary search by id: the order of the slots is the order of creation.
+detail::TweenRecord* TweenSystem::Find(uint64_t id) {
+  if (id == 0) return nullptr;
+  auto it = std::lower_bound(order_.begin(), order_.end(), id,
+                             [this](uint32_t slot, uint64_t v) { return Slot(slot).id < v; });
+  if (it == order_.end() || Slot(*it).id != id || !Slot(*it).alive) return nullptr;
+  return &Slot(*it);
 }
+const detail::TweenRecord* TweenSystem::Find(uint64_t id) const { return const_cast<TweenSystem*>(this)->Find(id); }
 
 void TweenSystem::Drop(detail::TweenRecord& r) {
   if (!r.alive) return;
@@ -136,7 +138,7 @@ void TweenSystem::Kill(Object* target) {
   if (!target || live_ == 0) return;
   const uint32_t index = target->HandleIndex(), generation = target->HandleGeneration();
   for (uint32_t slot : order_)
-    if (detail::TweenRecord& r = slots_[slot];
+    if (detail::TweenRecord& r = Slot(slot);
         r.alive && r.hasTarget && r.target.Index() == index && r.target.Generation() == generation)
       Drop(r);
 }
@@ -149,7 +151,7 @@ bool TweenSystem::IsTweening(Object* target) const {
   if (!target) return false;
   const uint32_t index = target->HandleIndex(), generation = target->HandleGeneration();
   for (uint32_t slot : order_)
-    if (const detail::TweenRecord& r = slots_[slot];
+    if (const detail::TweenRecord& r = Slot(slot);
         r.alive && r.hasTarget && r.target.Index() == index && r.target.Generation() == generation)
       return true;
   return false;
@@ -160,7 +162,7 @@ void TweenSystem::AfterUpdate() {
   const int64_t dt = ToMicros(Time::deltaTime);
   const size_t count = order_.size();  // tweens made during the pass start next frame
   for (size_t i = 0; i < count; ++i) {
-    detail::TweenRecord& r = slots_[order_[i]];  // by index: a setter may start a tween
+    detail::TweenRecord& r = Slot(order_[i]);  // by index: a setter may start a tween
     if (r.alive && r.bornFrame < frame) Advance(r, dt);
   }
   if (!completions_.empty()) {
@@ -184,7 +186,7 @@ void TweenSystem::AfterUpdate() {
 void TweenSystem::Sweep() {
   size_t kept = 0;
   for (uint32_t slot : order_) {
-    detail::TweenRecord& r = slots_[slot];
+    detail::TweenRecord& r = Slot(slot);
     if (r.alive) {
       order_[kept++] = slot;
       continue;

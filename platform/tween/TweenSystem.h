@@ -11,8 +11,8 @@
 // - Completions of one frame run after all tweens have advanced, in the order
 //   the tweens were made; they may start or kill tweens.
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -74,7 +74,7 @@ struct TweenRecord {
 
 class TweenSystem final : public EngineSystem {
  public:
-  explicit TweenSystem(Engine& engine) : engine_(engine) {}
+  explicit TweenSystem(Engine& engine);
   TweenSystem(const TweenSystem&) = delete;
   TweenSystem& operator=(const TweenSystem&) = delete;
 
@@ -109,10 +109,14 @@ class TweenSystem final : public EngineSystem {
   void Sweep();
 
   Engine& engine_;
-  // Kept slots: starting a tween allocates nothing once they have grown. A
-  // deque keeps them in place while tweens are added from setters and
-  // completions; a slot is reused once its tween was swept after a pass.
-  std::deque<detail::TweenRecord> slots_;
+  // Kept slots, made kChunk at a time: starting a tween allocates nothing
+  // until more run at once than ever before. They stay in place while tweens
+  // are added from setters and completions; a slot is reused once its tween
+  // was swept after a pass.
+  static constexpr uint32_t kChunk = 32;
+  detail::TweenRecord& Slot(uint32_t i) { return chunks_[i / kChunk][i % kChunk]; }
+  const detail::TweenRecord& Slot(uint32_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  std::vector<std::unique_ptr<detail::TweenRecord[]>> chunks_;
   std::vector<uint32_t> freeSlots_;
   std::vector<uint32_t> order_;  // the slots of the tweens in order of creation (ids grow)
   std::vector<BezierPath> paths_;
