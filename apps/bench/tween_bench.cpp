@@ -78,7 +78,8 @@ void BM_TweenStartHitReaction(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kTargets; ++i) {
       Transform* t = targets[size_t(i)];
-      started[size_t(i)] = Tweens::Float(t, [t] { return t->localScale().x; }, [&sink](float v) { sink += v; }, 0, 0.3f);
+      started[size_t(i)] = Tweens::Float(
+          t, [t] { return t->localScale().x; }, [&sink](float v) { sink += v; }, 0, 0.3f);
     }
     for (const Tween& tween : started) tween.Kill();
     tweens.AfterUpdate();

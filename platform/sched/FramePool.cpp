@@ -41,7 +41,8 @@ std::size_t BytesOf(std::size_t sizeClass) { return (sizeClass + 1) * kGrain; }
 void Grow(std::size_t sizeClass) {
   const std::size_t bytes = BytesOf(sizeClass);
   const std::size_t count = std::max(kMinPerChunk, kChunkBytes / bytes);
-  auto* chunk = static_cast<std::byte*>(::operator new(bytes * count));
+  const std::size_t chunkBytes = bytes * count;
+  auto* chunk = static_cast<std::byte*>(::operator new(chunkBytes));
   for (std::size_t i = count; i-- > 0;) {
     auto* block = reinterpret_cast<FreeFrameBlock*>(chunk + i * bytes);
     block->next = t_pool.heads[sizeClass];

@@ -31,6 +31,12 @@ float CheckedSeconds(float seconds, const char* what) {
 // Heap order: the earliest due on top, equal due times first in, first out.
 bool Later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
+// The entry of `id` or where it would go, in an index sorted by id.
+template <class Index>
+auto LowerById(Index& index, CoroutineId id) {
+  return std::lower_bound(index.begin(), index.end(), id, [](const auto& e, CoroutineId v) { return e.id < v; });
+}
+
 std::string OwnerName(const Ref<Behaviour>& owner) {
   Behaviour* b = owner.Get();
   return b && b->gameObject() ? b->gameObject()->name : std::string("<destroyed>");
@@ -97,7 +103,7 @@ void Scheduler::PushTimed(const TimedKey& key, uint64_t minFrame) {
 }
 
 detail::Routine* Scheduler::Find(CoroutineId id) const {
-  auto it = std::lower_bound(byId_.begin(), byId_.end(), id, [](const ById& e, CoroutineId v) { return e.id < v; });
+  auto it = LowerById(byId_, id);
   return it == byId_.end() || it->id != id ? nullptr : routines_[it->slot].get();
 }
 
@@ -222,7 +228,7 @@ void Scheduler::Kill(detail::Routine& r) {
 }
 
 void Scheduler::Finish(CoroutineId id) {
-  auto it = std::lower_bound(byId_.begin(), byId_.end(), id, [](const ById& e, CoroutineId v) { return e.id < v; });
+  auto it = LowerById(byId_, id);
   if (it == byId_.end() || it->id != id) return;
   const uint32_t slot = it->slot;
   byId_.erase(it);
