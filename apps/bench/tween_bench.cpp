@@ -1,8 +1,10 @@
 // Tween advancement: 1 000 live tweens, each on its own object, advanced once
-// a frame. Budget: 100 ns per tween per frame ("per_tween").
+// a frame. Budget: 100 ns per tween per frame ("per_tween"). And the cost of
+// starting one.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/tween/TweenSystem.h"
@@ -61,6 +63,31 @@ void BM_TweenMixedKinds(benchmark::State& state) {
   state.counters["per_tween"] = PerTween(kTweens);
 }
 BENCHMARK(BM_TweenMixedKinds);
+
+// Starting tweens as a hit does, on 100 zombies: a float tween through two
+// one-pointer lambdas, which the next hit kills (by its handle here, so the
+// figure is the start's); then a pass sweeps them.
+void BM_TweenStartHitReaction(benchmark::State& state) {
+  constexpr int kTargets = 100;
+  Engine engine;
+  std::vector<Transform*> targets;
+  for (int i = 0; i < kTargets; ++i) targets.push_back(engine.CreateGameObject("z" + std::to_string(i))->transform());
+  std::vector<Tween> started(kTargets);
+  float sink = 0;
+  TweenSystem& tweens = engine.GetSystem<TweenSystem>();
+  for (auto _ : state) {
+    for (int i = 0; i < kTargets; ++i) {
+      Transform* t = targets[size_t(i)];
+      started[size_t(i)] = Tweens::Float(
+          t, [t] { return t->localScale().x; }, [&sink](float v) { sink += v; }, 0, 0.3f);
+    }
+    for (const Tween& tween : started) tween.Kill();
+    tweens.AfterUpdate();
+  }
+  benchmark::DoNotOptimize(sink);
+  state.counters["per_tween"] = PerTween(kTargets);
+}
+BENCHMARK(BM_TweenStartHitReaction);
 
 // A whole engine frame with the tweens in it, for scale.
 void BM_TweenFrame(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "platform/render/ParticleSystem.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -53,6 +56,21 @@ void ParticleSystem::ForEach(bool withChildren, Fn fn) {
 void ParticleSystem::Awake() {
   // Seeded from the object's place in the run: the same run gives the same effects.
   rng_ = SplitMix(gameObject()->CreationSequence() * 0x100000001B3ull + 0x51ED) | 1;
+  // Made with the object, not by doublings at its first plays in a fight.
+  particles_.reserve(ExpectedPeak());
+}
+
+size_t ParticleSystem::ExpectedPeak() const {
+  const float life = std::max(startLifetime.x, startLifetime.y);
+  const float cycle = std::max(duration, 1e-3f);
+  // The cycles whose particles can be alive together, looped or played again
+  // at the pace of the cycle.
+  const float cycles = std::ceil(life / cycle) + 1;
+  float perCycle = 0;
+  for (const ParticleBurst& b : bursts) perCycle += float(std::max(b.count, 0));
+  const float n = perCycle * cycles + emissionRate * (life + cycle);
+  if (!(n > 0)) return 0;
+  return static_cast<size_t>(std::min(n, float(std::max(maxParticles, 0))));
 }
 
 void ParticleSystem::OnEnable() {

@@ -99,6 +99,8 @@ class ParticleSystem : public Behaviour {
   template <class Fn>
   void ForEach(bool withChildren, Fn fn);
   void EmitOne();
+  // The particles this emitter's settings can keep alive at once, at most maxParticles.
+  size_t ExpectedPeak() const;
   float Rand01();
   float RandRange(Vector2 r) { return r.x + (r.y - r.x) * Rand01(); }
 

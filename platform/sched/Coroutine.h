@@ -11,6 +11,7 @@
 // The body runs at once, inside StartCoroutine, up to its first suspension;
 // the Scheduler (platform/sched/Scheduler.h) resumes it afterwards.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -21,7 +22,11 @@ namespace mf {
 
 namespace detail {
 struct Routine;
-}
+// Coroutine frames come from free lists by size (platform/sched/FramePool.cpp):
+// a coroutine started every few frames allocates nothing once its size was seen.
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 struct WaitForSeconds;
 struct WaitForSecondsRealtime;
 struct NextFrame;
@@ -34,6 +39,9 @@ class Coroutine {
   using Handle = std::coroutine_handle<promise_type>;
 
   struct promise_type {
+    static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
+
     Coroutine get_return_object() noexcept { return Coroutine(Handle::from_promise(*this)); }
     // Lazy: nothing runs until the scheduler (or an awaiting coroutine) starts it.
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -31,6 +31,12 @@ float CheckedSeconds(float seconds, const char* what) {
 // Heap order: the earliest due on top, equal due times first in, first out.
 bool Later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 
+// The entry of `id` or where it would go, in an index sorted by id.
+template <class Index>
+auto LowerById(Index& index, CoroutineId id) {
+  return std::lower_bound(index.begin(), index.end(), id, [](const auto& e, CoroutineId v) { return e.id < v; });
+}
+
 std::string OwnerName(const Ref<Behaviour>& owner) {
   Behaviour* b = owner.Get();
   return b && b->gameObject() ? b->gameObject()->name : std::string("<destroyed>");
@@ -45,13 +51,29 @@ bool detail::Suspend(Coroutine::Handle h, WaitKind kind, float seconds, std::fun
   return true;
 }
 
-Scheduler::Scheduler(Engine& engine) : engine_(engine), syncedFrame_(engine.FrameCount()) {}
+Scheduler::Scheduler(Engine& engine) : engine_(engine), syncedFrame_(engine.FrameCount()) {
+  // Room for a busy level from the start: growing these is the only
+  // allocation left to waits and calls.
+  constexpr size_t kRoom = 64;
+  routines_.reserve(kRoom);
+  freeRoutines_.reserve(kRoom);
+  byId_.reserve(kRoom);
+  byObject_.reserve(kRoom);
+  calls_.reserve(kRoom);
+  freeCalls_.reserve(kRoom);
+  heap_.reserve(kRoom);
+  deferred_.reserve(kRoom);
+  polled_.reserve(kRoom);
+  endOfFrame_.reserve(kRoom);
+}
 
 Scheduler::~Scheduler() {
   // Frame destructors may call back in: empty the tables before freeing.
   auto routines = std::move(routines_);
   routines_.clear();
-  routinesByObject_.clear();
+  freeRoutines_.clear();
+  byId_.clear();
+  byObject_.clear();
   calls_.clear();
   freeCalls_.clear();
   liveCalls_ = 0;
@@ -81,36 +103,58 @@ void Scheduler::PushTimed(const TimedKey& key, uint64_t minFrame) {
 }
 
 detail::Routine* Scheduler::Find(CoroutineId id) const {
-  auto it = routines_.find(id);
-  return it == routines_.end() ? nullptr : it->second.get();
+  auto it = LowerById(byId_, id);
+  return it == byId_.end() || it->id != id ? nullptr : routines_[it->slot].get();
+}
+
+template <class Which>
+void Scheduler::KillOfObject(uint64_t objectId, Which which) {
+  const CoroutineId started = nextId_;  // ids from here on were started while stopping
+  CoroutineId after = 0;
+  for (;;) {
+    // Looked up afresh each time: stopping one edits the index.
+    auto it = std::lower_bound(byObject_.begin(), byObject_.end(), ByObject{objectId, after + 1});
+    if (it == byObject_.end() || it->objectId != objectId || it->id >= started) return;
+    after = it->id;
+    if (detail::Routine* r = Find(after); r && which(*r)) Kill(*r);
+  }
 }
 
 // --- Coroutines ----------------------------------------------------------------
 
 CoroutineId Scheduler::Start(Behaviour& owner, Coroutine&& routine) {
   GameObject* go = owner.gameObject();
-  const std::string name = go ? go->name : std::string("<detached>");
   if (!routine) {
-    Log::ErrorF("StartCoroutine on '", name, "': the coroutine is empty (already started or moved from)");
+    Log::ErrorF("StartCoroutine on '", go ? go->name : std::string("<detached>"),
+                "': the coroutine is empty (already started or moved from)");
     return 0;
   }
   if (!go || !go->activeInHierarchy()) {
-    Log::ErrorF("StartCoroutine: '", name, "' is inactive; the coroutine was not started");
+    Log::ErrorF("StartCoroutine: '", go ? go->name : std::string("<detached>"),
+                "' is inactive; the coroutine was not started");
     return 0;
   }
   SyncClock();
-  auto r = std::make_unique<detail::Routine>();
-  r->id = nextId_++;
-  r->scheduler = this;
-  r->owner = Ref<Behaviour>(&owner);
-  r->objectId = go->InstanceId();
-  r->root = routine.Release();
-  r->root.promise().routine = r.get();
-  detail::Routine& ref = *r;
-  const CoroutineId id = ref.id;
-  routines_.emplace(id, std::move(r));
-  routinesByObject_[ref.objectId].push_back(id);
-  Resume(ref);
+  uint32_t slot;
+  if (!freeRoutines_.empty()) {
+    slot = freeRoutines_.back();
+    freeRoutines_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(routines_.size());
+    routines_.push_back(std::make_unique<detail::Routine>());
+  }
+  detail::Routine& r = *routines_[slot];
+  r.id = nextId_++;
+  r.scheduler = this;
+  r.owner = Ref<Behaviour>(&owner);
+  r.objectId = go->InstanceId();
+  r.root = routine.Release();
+  r.root.promise().routine = &r;
+  const CoroutineId id = r.id;
+  byId_.push_back({id, slot});
+  const ByObject entry{r.objectId, id};
+  byObject_.insert(std::upper_bound(byObject_.begin(), byObject_.end(), entry), entry);
+  Resume(r);
   return id;
 }
 
@@ -184,16 +228,25 @@ void Scheduler::Kill(detail::Routine& r) {
 }
 
 void Scheduler::Finish(CoroutineId id) {
-  auto it = routines_.find(id);
-  if (it == routines_.end()) return;
-  std::unique_ptr<detail::Routine> dying = std::move(it->second);
-  routines_.erase(it);
-  auto byObject = routinesByObject_.find(dying->objectId);
-  if (byObject != routinesByObject_.end()) {
-    std::erase(byObject->second, id);
-    if (byObject->second.empty()) routinesByObject_.erase(byObject);
-  }
-  dying.reset();  // frees the frames; queue entries left behind are skipped
+  auto it = LowerById(byId_, id);
+  if (it == byId_.end() || it->id != id) return;
+  const uint32_t slot = it->slot;
+  byId_.erase(it);
+  detail::Routine& r = *routines_[slot];
+  auto byObject = std::lower_bound(byObject_.begin(), byObject_.end(), ByObject{r.objectId, id});
+  if (byObject != byObject_.end() && byObject->id == id) byObject_.erase(byObject);
+  // Frees the frames (their destructors may call back in, and no longer find
+  // this one); queue entries left behind are skipped.
+  if (Coroutine::Handle root = std::exchange(r.root, {})) root.destroy();
+  r.until = nullptr;
+  r.owner = {};
+  r.leaf = {};
+  r.wait = detail::WaitKind::None;
+  r.id = r.objectId = r.waitSeq = 0;
+  r.due = 0;
+  r.running = 0;
+  r.stopped = false;
+  freeRoutines_.push_back(slot);
 }
 
 void Scheduler::ReportException(const detail::Routine& r) const {
@@ -222,11 +275,7 @@ void Scheduler::Stop(Behaviour& owner, CoroutineId id) {
 void Scheduler::StopAll(Behaviour& owner) {
   GameObject* go = owner.gameObject();
   if (!go) return;
-  auto it = routinesByObject_.find(go->InstanceId());
-  if (it == routinesByObject_.end()) return;
-  const std::vector<CoroutineId> ids = it->second;  // stopping edits the index
-  for (CoroutineId id : ids)
-    if (detail::Routine* r = Find(id); r && r->owner.Get() == &owner) Kill(*r);
+  KillOfObject(go->InstanceId(), [&owner](const detail::Routine& r) { return r.owner.Get() == &owner; });
 }
 
 bool Scheduler::IsRunning(CoroutineId id) const {
@@ -399,24 +448,16 @@ void Scheduler::RunPolled(std::vector<Polled>& list) {
 // --- Ownership -------------------------------------------------------------------
 
 void Scheduler::OnActivationChanged(GameObject& go, bool active) {
-  if (active || routinesByObject_.empty()) return;
-  auto it = routinesByObject_.find(go.InstanceId());
-  if (it == routinesByObject_.end()) return;
-  const std::vector<CoroutineId> ids = it->second;
-  for (CoroutineId id : ids)
-    if (detail::Routine* r = Find(id)) Kill(*r);
+  if (active || byObject_.empty()) return;
+  KillOfObject(go.InstanceId(), [](const detail::Routine&) { return true; });
 }
 
 void Scheduler::OnComponentDestroyed(Component& c) {
   CancelCallsOf(c.InstanceId());
-  if (routinesByObject_.empty() || !c.gameObject()) return;
-  auto it = routinesByObject_.find(c.gameObject()->InstanceId());
-  if (it == routinesByObject_.end()) return;
-  const std::vector<CoroutineId> ids = it->second;
-  for (CoroutineId id : ids)
-    if (detail::Routine* r = Find(id); r && r->owner.Index() == c.HandleIndex() &&
-                                       r->owner.Generation() == c.HandleGeneration())
-      Kill(*r);
+  if (byObject_.empty() || !c.gameObject()) return;
+  KillOfObject(c.gameObject()->InstanceId(), [&c](const detail::Routine& r) {
+    return r.owner.Index() == c.HandleIndex() && r.owner.Generation() == c.HandleGeneration();
+  });
 }
 
 }  // namespace mf

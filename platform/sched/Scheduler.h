@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -68,7 +67,7 @@ class Scheduler final : public EngineSystem {
   void Stop(Behaviour& owner, CoroutineId id);
   void StopAll(Behaviour& owner);
   bool IsRunning(CoroutineId id) const;
-  size_t CoroutineCount() const { return routines_.size(); }
+  size_t CoroutineCount() const { return byId_.size(); }
 
   // repeatRate <= 0: a single call after `delay`.
   void Invoke(Behaviour& owner, std::function<void()> fn, float delay, float repeatRate = 0);
@@ -121,6 +120,10 @@ class Scheduler final : public EngineSystem {
   void PushTimed(const TimedKey& key, uint64_t minFrame);
   void PushHeap(const TimedKey& key);
   detail::Routine* Find(CoroutineId id) const;
+  // Stops the coroutines of an object's behaviours that `which` picks, as
+  // they were when called (one started meanwhile is left alone).
+  template <class Which>
+  void KillOfObject(uint64_t objectId, Which which);
   void Resume(detail::Routine& r);
   void Kill(detail::Routine& r);
   void Finish(CoroutineId id);
@@ -140,8 +143,22 @@ class Scheduler final : public EngineSystem {
   bool inPass_ = false;     // inside AfterUpdate's run
   bool inEndPass_ = false;  // inside AfterLateUpdate's run
 
-  std::unordered_map<CoroutineId, std::unique_ptr<detail::Routine>> routines_;
-  std::unordered_map<uint64_t, std::vector<CoroutineId>> routinesByObject_;
+  // Kept records (a free list) and two sorted indexes: starting a coroutine
+  // allocates nothing once they have grown. A record stays where it is while
+  // its coroutine lives: the frames point at it.
+  struct ById {
+    CoroutineId id;
+    uint32_t slot;
+  };
+  struct ByObject {  // ordered by object, then id (the order they were started)
+    uint64_t objectId;
+    CoroutineId id;
+    auto operator<=>(const ByObject&) const = default;
+  };
+  std::vector<std::unique_ptr<detail::Routine>> routines_;
+  std::vector<uint32_t> freeRoutines_;
+  std::vector<ById> byId_;  // ids grow: appended in order
+  std::vector<ByObject> byObject_;
   // Kept slots and a free list: a delayed call allocates nothing once they have grown.
   std::vector<DelayedCall> calls_;
   std::vector<uint32_t> freeCalls_;

@@ -13,15 +13,33 @@ HapticsService& HapticsService::Instance() {
   return s;
 }
 
-void HapticsService::Send(HapticRequest r) {
+HapticHistory::HapticHistory() {
+  // Room for the longest pattern the game plays: every request then fits.
+  constexpr size_t kEntries = 4;
+  for (HapticRequest& r : slots_) {
+    r.timingsMs.reserve(kEntries);
+    r.amplitudes.reserve(kEntries);
+  }
+}
+
+HapticRequest& HapticHistory::Push() {
+  if (count_ < kCapacity) return slots_[(first_ + count_++) % kCapacity];
+  HapticRequest& oldest = slots_[first_];
+  first_ = (first_ + 1) % kCapacity;
+  return oldest;
+}
+
+void HapticsService::Send(const int64_t* timingsMs, const int* amplitudes, size_t count, int repeat) {
+  HapticRequest& r = history_.Push();
+  r.timingsMs.assign(timingsMs, timingsMs + count);
+  r.amplitudes.assign(amplitudes, amplitudes + count);
+  r.repeat = repeat;
   for (int& a : r.amplitudes) a = std::clamp(a, 1, 255);
   if (custom_) {
     if (backend_) backend_(r);
   } else {
     Rumble(r);
   }
-  history_.push_back(std::move(r));
-  if (history_.size() > 64) history_.pop_front();
 }
 
 // SDL rumbles at one strength: a waveform plays as its duration-weighted
@@ -54,14 +72,10 @@ void HapticsService::Rumble(const HapticRequest& r) {
   SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(device_), strength, Uint32(std::min<int64_t>(total, 10000)));
 }
 
-void HapticsService::OneShot(int64_t ms, int amplitude) { Send({{ms}, {amplitude}, -1}); }
+void HapticsService::OneShot(int64_t ms, int amplitude) { Send(&ms, &amplitude, 1, -1); }
 
 void HapticsService::Waveform(const int64_t* timingsMs, const int* amplitudes, size_t count, int repeat) {
-  HapticRequest r;
-  r.timingsMs.assign(timingsMs, timingsMs + count);
-  r.amplitudes.assign(amplitudes, amplitudes + count);
-  r.repeat = repeat;
-  Send(std::move(r));
+  Send(timingsMs, amplitudes, count, repeat);
 }
 
 }  // namespace mf

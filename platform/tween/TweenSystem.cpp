@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <type_traits>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -31,18 +32,48 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float e) {
 // Same-hemisphere end, so the slerp takes the short way.
 Quaternion Near(const Quaternion& from, const Quaternion& to) { return glm::dot(from, to) < 0 ? -to : to; }
 
-// Binary search by id: records stay in creation order.
-template <class Deque>
-auto FindIn(Deque& records, uint64_t id) -> decltype(&records[0]) {
-  auto it = std::lower_bound(records.begin(), records.end(), id,
-                             [](const detail::TweenRecord& r, uint64_t v) { return r.id < v; });
-  if (it == records.end() || it->id != id || !it->alive) return nullptr;
-  return &*it;
+template <class T>
+Vector4 ToVector(const T& v) {
+  if constexpr (std::is_same_v<T, float>) return Vector4(v, 0, 0, 0);
+  else if constexpr (std::is_same_v<T, Vector2>) return Vector4(v, 0, 0);
+  else return v.ToVector();
+}
+
+template <class T>
+T FromVector(const Vector4& v) {
+  if constexpr (std::is_same_v<T, float>) return v.x;
+  else if constexpr (std::is_same_v<T, Vector2>) return Vector2(v.x, v.y);
+  else return Color(v.x, v.y, v.z, v.w);
+}
+
+Vector4 Read(const detail::Accessors& a) {
+  return std::visit(
+      [](const auto& pair) -> Vector4 {
+        if constexpr (std::is_same_v<std::decay_t<decltype(pair)>, std::monostate>) return Vector4(0);
+        else return ToVector(pair.get());
+      },
+      a);
+}
+
+void Write(detail::Accessors& a, const Vector4& v) {
+  std::visit(
+      [&v](auto& pair) {
+        using P = std::decay_t<decltype(pair)>;
+        if constexpr (!std::is_same_v<P, std::monostate>) pair.set(FromVector<std::decay_t<decltype(pair.get())>>(v));
+      },
+      a);
 }
 
 uint64_t g_nextTweenId = 1;  // shared by every engine, so a stale handle never matches
 
 }  // namespace
+
+TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {
+  order_.reserve(kChunk);
+  freeSlots_.reserve(kChunk);
+  completions_.reserve(kChunk);
+  running_.reserve(kChunk);
+}
 
 TweenSystem* TweenSystem::For(Object* target) {
   if (auto* c = dynamic_cast<Component*>(target); c && c->gameObject())
@@ -57,18 +88,45 @@ TweenSystem* TweenSystem::Current() {
 }
 
 Tween TweenSystem::Add(detail::TweenRecord&& record) {
-  record.id = g_nextTweenId++;
-  record.bornFrame = engine_.FrameCount();
-  record.alive = true;
-  record.started = false;
-  record.elapsed = 0;
-  records_.push_back(std::move(record));
+  if (freeSlots_.empty()) {
+    const auto first = static_cast<uint32_t>(chunks_.size() * kChunk);
+    chunks_.push_back(std::make_unique<detail::TweenRecord[]>(kChunk));
+    for (uint32_t i = kChunk; i-- > 0;) freeSlots_.push_back(first + i);  // lowest taken first
+  }
+  const uint32_t slot = freeSlots_.back();
+  freeSlots_.pop_back();
+  detail::TweenRecord& r = Slot(slot);
+  r = std::move(record);
+  r.id = g_nextTweenId++;
+  r.bornFrame = engine_.FrameCount();
+  r.alive = true;
+  r.started = false;
+  r.elapsed = 0;
+  order_.push_back(slot);
   ++live_;
-  return Tween(records_.back().id);
+  return Tween(r.id);
 }
 
-detail::TweenRecord* TweenSystem::Find(uint64_t id) { return id ? FindIn(records_, id) : nullptr; }
-const detail::TweenRecord* TweenSystem::Find(uint64_t id) const { return id ? FindIn(records_, id) : nullptr; }
+uint32_t TweenSystem::AddPath(const Vector3& start, const Vector3& control, const Vector3& end) {
+  if (freePaths_.empty()) {
+    paths_.emplace_back(start, control, end);
+    return static_cast<uint32_t>(paths_.size());
+  }
+  const uint32_t index = freePaths_.back();
+  freePaths_.pop_back();
+  paths_[index] = BezierPath(start, control, end);
+  return index + 1;
+}
+
+// Binary search by id: the order of the slots is the order of creation.
+detail::TweenRecord* TweenSystem::Find(uint64_t id) {
+  if (id == 0) return nullptr;
+  auto it = std::lower_bound(order_.begin(), order_.end(), id,
+                             [this](uint32_t slot, uint64_t v) { return Slot(slot).id < v; });
+  if (it == order_.end() || Slot(*it).id != id || !Slot(*it).alive) return nullptr;
+  return &Slot(*it);
+}
+const detail::TweenRecord* TweenSystem::Find(uint64_t id) const { return const_cast<TweenSystem*>(this)->Find(id); }
 
 void TweenSystem::Drop(detail::TweenRecord& r) {
   if (!r.alive) return;
@@ -79,8 +137,10 @@ void TweenSystem::Drop(detail::TweenRecord& r) {
 void TweenSystem::Kill(Object* target) {
   if (!target || live_ == 0) return;
   const uint32_t index = target->HandleIndex(), generation = target->HandleGeneration();
-  for (auto& r : records_)
-    if (r.alive && r.hasTarget && r.target.Index() == index && r.target.Generation() == generation) Drop(r);
+  for (uint32_t slot : order_)
+    if (detail::TweenRecord& r = Slot(slot);
+        r.alive && r.hasTarget && r.target.Index() == index && r.target.Generation() == generation)
+      Drop(r);
 }
 
 void TweenSystem::Kill(const Tween& tween) {
@@ -90,24 +150,25 @@ void TweenSystem::Kill(const Tween& tween) {
 bool TweenSystem::IsTweening(Object* target) const {
   if (!target) return false;
   const uint32_t index = target->HandleIndex(), generation = target->HandleGeneration();
-  for (auto& r : records_)
-    if (r.alive && r.hasTarget && r.target.Index() == index && r.target.Generation() == generation) return true;
+  for (uint32_t slot : order_)
+    if (const detail::TweenRecord& r = Slot(slot);
+        r.alive && r.hasTarget && r.target.Index() == index && r.target.Generation() == generation)
+      return true;
   return false;
 }
 
 void TweenSystem::AfterUpdate() {
   const uint64_t frame = engine_.FrameCount();
   const int64_t dt = ToMicros(Time::deltaTime);
-  const size_t count = records_.size();  // tweens made during the pass start next frame
+  const size_t count = order_.size();  // tweens made during the pass start next frame
   for (size_t i = 0; i < count; ++i) {
-    detail::TweenRecord& r = records_[i];
+    detail::TweenRecord& r = Slot(order_[i]);  // by index: a setter may start a tween
     if (r.alive && r.bornFrame < frame) Advance(r, dt);
   }
   if (!completions_.empty()) {
-    auto done = std::move(completions_);
-    completions_.clear();
-    std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [id, fn] : done) {
+    running_.swap(completions_);
+    std::sort(running_.begin(), running_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [id, fn] : running_) {
       try {
         fn();
       } catch (const std::exception& e) {
@@ -116,8 +177,25 @@ void TweenSystem::AfterUpdate() {
         Log::Error("Tween completion threw");
       }
     }
+    running_.clear();
   }
-  std::erase_if(records_, [](const detail::TweenRecord& r) { return !r.alive; });
+  Sweep();
+}
+
+// Ended tweens give their slots back, in order (creation order stays).
+void TweenSystem::Sweep() {
+  size_t kept = 0;
+  for (uint32_t slot : order_) {
+    detail::TweenRecord& r = Slot(slot);
+    if (r.alive) {
+      order_[kept++] = slot;
+      continue;
+    }
+    if (r.path) freePaths_.push_back(r.path - 1);
+    r = detail::TweenRecord{};  // lets go of the accessors and the completion
+    freeSlots_.push_back(slot);
+  }
+  order_.resize(kept);
 }
 
 void TweenSystem::Advance(detail::TweenRecord& r, int64_t dt) {
@@ -202,7 +280,7 @@ void TweenSystem::Capture(detail::TweenRecord& r, Object* target) {
     case TweenKind::Path:
       break;  // absolute nodes
     case TweenKind::Accessor:
-      r.from = r.get();
+      r.from = Read(r.accessors);
       break;
   }
 }
@@ -239,10 +317,10 @@ void TweenSystem::Apply(detail::TweenRecord& r, Object* target, float e) {
       tr->localRotation(r.qFrom * math::Euler(Vector3(r.to) * PunchCurve(e, r.oscillations, r.elasticity)));
       break;
     case TweenKind::Path:
-      tr->position(r.path->At(e));
+      tr->position(paths_[r.path - 1].At(e));
       break;
     case TweenKind::Accessor:
-      r.set(Mix(r.from, r.to, e));
+      Write(r.accessors, Mix(r.from, r.to, e));
       break;
   }
 }

@@ -11,10 +11,10 @@
 // - Completions of one frame run after all tweens have advanced, in the order
 //   the tweens were made; they may start or kill tweens.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -40,6 +40,16 @@ enum class TweenKind : uint8_t {
   Accessor,       // any value through a getter and a setter (up to 4 floats)
 };
 
+// A property's accessors, kept as the caller gave them: std::function holds a
+// lambda of up to two pointers in place, so starting such a tween allocates
+// nothing once the system's slots have grown.
+template <class T>
+struct AccessorPair {
+  std::function<T()> get;
+  std::function<void(T)> set;
+};
+using Accessors = std::variant<std::monostate, AccessorPair<float>, AccessorPair<Vector2>, AccessorPair<Color>>;
+
 struct TweenRecord {
   uint64_t id = 0;
   uint64_t bornFrame = 0;
@@ -55,9 +65,8 @@ struct TweenRecord {
   Vector4 from{0}, to{0};  // to: the end value, or the punch
   Quaternion qFrom{1, 0, 0, 0}, qTo{1, 0, 0, 0};
   float oscillations = 10, elasticity = 1;
-  std::shared_ptr<const BezierPath> path;
-  std::function<Vector4()> get;
-  std::function<void(const Vector4&)> set;
+  uint32_t path = 0;  // 1 + the index of the system's kept path; 0: none
+  Accessors accessors;
   std::function<void()> onComplete;
 };
 
@@ -65,7 +74,7 @@ struct TweenRecord {
 
 class TweenSystem final : public EngineSystem {
  public:
-  explicit TweenSystem(Engine& engine) : engine_(engine) {}
+  explicit TweenSystem(Engine& engine);
   TweenSystem(const TweenSystem&) = delete;
   TweenSystem& operator=(const TweenSystem&) = delete;
 
@@ -80,6 +89,8 @@ class TweenSystem final : public EngineSystem {
 
   // Takes a filled record (kind, target, duration, values) and starts it.
   Tween Add(detail::TweenRecord&& record);
+  // A path for a record to name (TweenRecord::path); freed with the record.
+  uint32_t AddPath(const Vector3& start, const Vector3& control, const Vector3& end);
 
   void Kill(Object* target);
   void Kill(const Tween& tween);
@@ -95,13 +106,23 @@ class TweenSystem final : public EngineSystem {
   void Capture(detail::TweenRecord& r, Object* target);
   void Apply(detail::TweenRecord& r, Object* target, float e);
   void Drop(detail::TweenRecord& r);
+  void Sweep();
 
   Engine& engine_;
-  // In order of creation (ids grow). A deque keeps elements in place while
-  // tweens are added from setters and completions; dead ones are swept after
-  // each pass.
-  std::deque<detail::TweenRecord> records_;
-  std::vector<std::pair<uint64_t, std::function<void()>>> completions_;
+  // Kept slots, made kChunk at a time: starting a tween allocates nothing
+  // until more run at once than ever before. They stay in place while tweens
+  // are added from setters and completions; a slot is reused once its tween
+  // was swept after a pass.
+  static constexpr uint32_t kChunk = 32;
+  detail::TweenRecord& Slot(uint32_t i) { return chunks_[i / kChunk][i % kChunk]; }
+  const detail::TweenRecord& Slot(uint32_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  std::vector<std::unique_ptr<detail::TweenRecord[]>> chunks_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<uint32_t> order_;  // the slots of the tweens in order of creation (ids grow)
+  std::vector<BezierPath> paths_;
+  std::vector<uint32_t> freePaths_;
+  // Completions due in this pass, and the kept buffer they run from.
+  std::vector<std::pair<uint64_t, std::function<void()>>> completions_, running_;
   size_t live_ = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/tween/Tweens.h"
 
 #include <cmath>
-#include <memory>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -63,8 +62,8 @@ Tween PunchTween(TweenKind kind, Transform* t, const mf::Vector3& punch, float d
   return tween;
 }
 
-Tween AccessorTween(Object* target, std::function<Vector4()> get, std::function<void(const Vector4&)> set,
-                    const Vector4& end, float duration, const char* what) {
+Tween AccessorTween(Object* target, detail::Accessors&& accessors, const Vector4& end, float duration,
+                    const char* what) {
   TweenSystem* system = TweenSystem::For(target);
   if (!system) {
     Log::ErrorF("Tweens::", what, ": no engine is running");
@@ -75,8 +74,7 @@ Tween AccessorTween(Object* target, std::function<Vector4()> get, std::function<
   r.target = Ref<Object>(target);
   r.hasTarget = target != nullptr;  // without one, the caller keeps the accessors valid
   r.duration = Micros(duration, what);
-  r.get = std::move(get);
-  r.set = std::move(set);
+  r.accessors = std::move(accessors);
   r.to = end;
   return system->Add(std::move(r));
 }
@@ -123,34 +121,30 @@ Tween Path(Transform* t, const std::array<mf::Vector3, 3>& nodes, float duration
     Log::Error("Tweens::Path: no transform to tween");
     return {};
   }
+  TweenSystem& system = t->gameObject()->engine().GetSystem<TweenSystem>();
   TweenRecord r = ForTransform(TweenKind::Path, t, duration, "Path");
-  r.path = std::make_shared<BezierPath>(nodes[0], nodes[1], nodes[2]);
-  return Start(t, std::move(r));
+  r.path = system.AddPath(nodes[0], nodes[1], nodes[2]);
+  return system.Add(std::move(r));
 }
 
 Tween Float(Object* target, std::function<float()> get, std::function<void(float)> set, float end, float duration) {
   if (!Accessors(get && set, "Float")) return {};
-  return AccessorTween(
-      target, [get = std::move(get)] { return Vector4(get(), 0, 0, 0); },
-      [set = std::move(set)](const Vector4& v) { set(v.x); }, Vector4(end, 0, 0, 0), duration, "Float");
+  return AccessorTween(target, detail::AccessorPair<float>{std::move(get), std::move(set)}, Vector4(end, 0, 0, 0),
+                       duration, "Float");
 }
 
 Tween Vector2(Object* target, std::function<mf::Vector2()> get, std::function<void(mf::Vector2)> set,
               const mf::Vector2& end, float duration) {
   if (!Accessors(get && set, "Vector2")) return {};
-  return AccessorTween(
-      target, [get = std::move(get)] { return Vector4(get(), 0, 0); },
-      [set = std::move(set)](const Vector4& v) { set(mf::Vector2(v.x, v.y)); }, Vector4(end, 0, 0), duration,
-      "Vector2");
+  return AccessorTween(target, detail::AccessorPair<mf::Vector2>{std::move(get), std::move(set)}, Vector4(end, 0, 0),
+                       duration, "Vector2");
 }
 
 Tween Colour(Object* target, std::function<Color()> get, std::function<void(Color)> set, const Color& end,
              float duration) {
   if (!Accessors(get && set, "Colour")) return {};
-  return AccessorTween(
-      target, [get = std::move(get)] { return get().ToVector(); },
-      [set = std::move(set)](const Vector4& v) { set(Color(v.x, v.y, v.z, v.w)); }, end.ToVector(), duration,
-      "Colour");
+  return AccessorTween(target, detail::AccessorPair<Color>{std::move(get), std::move(set)}, end.ToVector(), duration,
+                       "Colour");
 }
 
 void Kill(Object* target) {

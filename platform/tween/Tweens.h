@@ -44,7 +44,8 @@ Tween PunchRotation(Transform* t, const mf::Vector3& punchDegrees, float duratio
 // at constant speed. Eases that overshoot stop at the ends of the path.
 Tween Path(Transform* t, const std::array<mf::Vector3, 3>& nodes, float duration);
 
-// Any property through its accessors.
+// Any property through its accessors. Lambdas that capture up to two pointers
+// are kept in place: starting such a tween allocates nothing in steady play.
 Tween Float(Object* target, std::function<float()> get, std::function<void(float)> set, float end, float duration);
 Tween Vector2(Object* target, std::function<mf::Vector2()> get, std::function<void(mf::Vector2)> set,
               const mf::Vector2& end, float duration);
