@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "game/Saturate.h"
 #include "levels/LevelScript.h"
@@ -40,6 +42,49 @@ const Color kDeadGrey{0.2f, 0.2f, 0.2f, 1};
 
 void Vibrate(TapticModel model) {
   if (VibrationManager::_instance) VibrationManager::_instance->Vibrate(model);
+}
+
+// Corpses grey in copies of their materials. The copies are kept and handed to
+// later corpses once no renderer draws them, so that deaths in steady play
+// allocate nothing. A set serves one corpse at a time.
+struct FadeCopy {
+  std::shared_ptr<Material> source;  // held, so that no other material takes its address
+  std::shared_ptr<Material> copy;
+  bool used = false;                 // by the set's current corpse
+};
+struct FadeSet {
+  Ref<EnemyScript> owner;
+  std::vector<FadeCopy> copies;
+};
+
+// Never destroyed: renderers may still hold copies while statics go at exit.
+std::vector<FadeSet>& FadeSets() {
+  static auto* sets = new std::vector<FadeSet>;
+  return *sets;
+}
+
+int TakeFadeSet(EnemyScript* owner) {
+  auto& sets = FadeSets();
+  auto it = std::find_if(sets.begin(), sets.end(), [](const FadeSet& s) { return !s.owner; });
+  if (it == sets.end()) it = sets.insert(sets.end(), FadeSet{});
+  it->owner = owner;
+  // Copies of materials nothing else holds any more would never be asked for again.
+  std::erase_if(it->copies, [](const FadeCopy& c) { return c.source.use_count() == 1; });
+  for (auto& c : it->copies) c.used = false;
+  return int(it - sets.begin());
+}
+
+// A kept copy made to look as a fresh copy of its source would (a theme may
+// have recoloured the source since): everything the shaders read.
+void LookLike(Material& copy, const Material& source) {
+  copy.shader = source.shader;
+  copy.blend = source.blend;
+  copy.doubleSided = source.doubleSided;
+  copy.color(source.color());
+  copy.mainTexture(source.mainTexture());
+  copy.mainTextureOffset(source.mainTextureOffset());
+  copy.mainTextureScale(source.mainTextureScale());
+  copy.SetFloat("_Fillpercentage", source.fill());
 }
 
 }  // namespace
@@ -91,25 +136,30 @@ void EnemyScript::Update() {
 }
 
 void EnemyScript::Darken() {
-  if (!fadingReady_) {
-    fadingReady_ = true;
-    std::vector<std::pair<const Material*, std::shared_ptr<Material>>> copies;
+  if (fadeSet_ < 0) {
+    fadeSet_ = TakeFadeSet(this);
+    FadeSet& set = FadeSets()[size_t(fadeSet_)];
     auto own = [&](Renderer* r) {
       if (!r) return;
-      const Material* from = &r->ActiveMaterial();
-      auto it = std::find_if(copies.begin(), copies.end(), [&](auto& c) { return c.first == from; });
-      if (it == copies.end()) {
-        copies.emplace_back(from, std::make_shared<Material>(*from));
-        fading_.push_back(copies.back().second);
-        it = copies.end() - 1;
+      std::shared_ptr<Material> from = r->sharedMaterial();
+      if (&r->ActiveMaterial() != from.get()) from = r->material();  // its own copy already
+      auto it = std::find_if(set.copies.begin(), set.copies.end(), [&](auto& c) { return c.source == from; });
+      if (it == set.copies.end()) {
+        set.copies.push_back({from, std::make_shared<Material>(*from), true});
+        it = set.copies.end() - 1;
+      } else if (!it->used) {
+        if (it->copy.use_count() > 1) it->copy = std::make_shared<Material>(*from);  // still drawn elsewhere
+        else LookLike(*it->copy, *from);
+        it->used = true;
       }
-      r->material(it->second);
+      r->material(it->copy);
     };
     for (auto& r : rends) own(r.Get());
     own(rend.Get());
   }
   const float k = math::Clamp01(4 * Time::deltaTime);
-  for (auto& m : fading_) m->SetColor("_Color", Color::Lerp(m->GetColor("_Color"), kDeadGrey, k));
+  for (auto& c : FadeSets()[size_t(fadeSet_)].copies)
+    if (c.used) c.copy->color(Color::Lerp(c.copy->color(), kDeadGrey, k));
 }
 
 void EnemyScript::GoTo(const Vector3& _pos) {
