@@ -40,6 +40,11 @@ constexpr float kGuardReturnIdle = 10;
 constexpr float kCalledIdle = 25;
 const Color kDeadGrey{0.2f, 0.2f, 0.2f, 1};
 
+// A missing or disabled agent ignores the destination.
+void Steer(NavMeshAgent* agent, const Vector3& to) {
+  if (agent && agent->enabled()) agent->SetDestination(to);
+}
+
 void Vibrate(TapticModel model) {
   if (VibrationManager::_instance) VibrationManager::_instance->Vibrate(model);
 }
@@ -129,8 +134,10 @@ void EnemyScript::Update() {
       tmpGetHitTimer -= Time::deltaTime;
       if (tmpGetHitTimer <= 0 && healthBar) healthBar->gameObject()->SetActive(false);
     }
-    Renderer* seen = rend ? static_cast<Renderer*>(rend.Get()) : (!rends.empty() ? rends[0].Get() : nullptr);
-    if (seen && anim) anim->enabled(seen->isVisible());
+    Renderer* seen = rend.Get();
+    if (!seen && !rends.empty()) seen = rends[0].Get();
+    if (seen)
+      if (Animator* a = anim.Get()) a->enabled(seen->isVisible());
   }
   EnemyAct();
 }
@@ -162,34 +169,36 @@ void EnemyScript::Darken() {
     if (c.used) c.copy->color(Color::Lerp(c.copy->color(), kDeadGrey, k));
 }
 
-void EnemyScript::GoTo(const Vector3& _pos) {
-  if (agent && agent->enabled()) agent->SetDestination(_pos);
-}
+void EnemyScript::GoTo(const Vector3& _pos) { Steer(agent.Get(), _pos); }
 
+// Each handle is resolved once: this runs for every zombie every frame.
 void EnemyScript::EnemyAct() {
-  if (agent && agent->speed() > 0) {
-    float want = glm::length(agent->desiredVelocity()) / agent->speed();
+  NavMeshAgent* nav = agent.Get();
+  Animator* a = anim.Get();
+  if (nav && nav->speed() > 0) {
+    float want = glm::length(nav->desiredVelocity()) / nav->speed();
     tmpSpeed = math::Smooth(tmpSpeed, want, 3 * Time::deltaTime);
   }
-  if (anim) anim->SetFloat("speed", tmpSpeed);
+  if (a) a->SetFloat("speed", tmpSpeed);
 
-  if (!player || !PlayerCanMove()) {
+  Transform* chased = player.Get();
+  if (!chased || !PlayerCanMove()) {
     tmpPosTimer -= Time::deltaTime;
     if (tmpPosTimer > 0 || inRoad) return;
     tmpPosTimer = Random::Range(3.0f, 7.0f);
-    float a = Random::Range(-1.0f, 1.0f);
-    float b = Random::Range(-1.0f, 1.0f);
-    GoTo(backToPos ? startPos : transform()->position() + Vector3{a, 0, b});
+    float x = Random::Range(-1.0f, 1.0f);
+    float z = Random::Range(-1.0f, 1.0f);
+    Steer(nav, backToPos ? startPos : transform()->position() + Vector3{x, 0, z});
     return;
   }
 
-  Vector3 target = player->position();
-  GoTo(target);
+  Vector3 target = chased->position();
+  Steer(nav, target);
   const float reach = PlayerGunInfo().range + kChaseSlack;
   Vector3 here = transform()->position();
   if (backToPos && glm::distance(here, startPos) > reach) {
     player.Reset();
-    GoTo(startPos);
+    Steer(nav, startPos);
     tmpPosTimer = kGuardReturnIdle;
     return;
   }
@@ -199,14 +208,14 @@ void EnemyScript::EnemyAct() {
     return;
   }
   if (d < kStrikeDistance) {
-    GoTo(here);
+    Steer(nav, here);
     tmpHitTimer += Time::deltaTime;
     if (tmpHitTimer >= kStrikeSeconds) {
       tmpHitTimer = 0;
       char state[16];
       std::snprintf(state, sizeof state, "attack_%02d", Random::Range(0, 2));
-      if (anim) anim->Play(state);
-      if (auto* pc = player->GetComponent<PlayerController>()) pc->GetHit(SaturatingAdd(hitPower, GameMaster::level));
+      if (a) a->Play(state);
+      if (auto* pc = chased->GetComponent<PlayerController>()) pc->GetHit(SaturatingAdd(hitPower, GameMaster::level));
     }
   } else {
     // The first blow lands in the first frame within reach.
