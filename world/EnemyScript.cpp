@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -39,6 +38,7 @@ constexpr float kStrikeSeconds = 1;
 constexpr float kGuardReturnIdle = 10;
 constexpr float kCalledIdle = 25;
 const Color kDeadGrey{0.2f, 0.2f, 0.2f, 1};
+const char* const kAttackStates[] = {"attack_00", "attack_01"};  // drawn with Random::Range(0, 2)
 
 // A missing or disabled agent ignores the destination.
 void Steer(NavMeshAgent* agent, const Vector3& to) {
@@ -212,8 +212,7 @@ void EnemyScript::EnemyAct() {
     tmpHitTimer += Time::deltaTime;
     if (tmpHitTimer >= kStrikeSeconds) {
       tmpHitTimer = 0;
-      char state[16];
-      std::snprintf(state, sizeof state, "attack_%02d", Random::Range(0, 2));
+      const char* state = kAttackStates[Random::Range(0, 2)];
       if (a) a->Play(state);
       if (auto* pc = chased->GetComponent<PlayerController>()) pc->GetHit(SaturatingAdd(hitPower, GameMaster::level));
     }
