@@ -123,15 +123,19 @@ void PlayerTouchMovement::Update() {
   const float dt = Time::deltaTime;
   const bool canMove = PlayerCanMove();
   const bool steering = movementFinger != 0 && canMove;
+  // Each handle resolved once a frame.
   Animator* a = anim.Get();
+  Transform* aim = target.Get();
+  Transform* shown = body.Get();
+  Transform* facing = tmpBody.Get();
   const float m = glm::length(movementAmount);
   float s = speed;
 
-  if (steering && target) {
+  if (steering && aim) {
     // The stick relative to the body's facing: walking toward the target is a
     // little faster, backing away a little slower.
     Vector2 n = Normalised(movementAmount);
-    float yaw = body ? body->eulerAngles().y : 0;
+    float yaw = shown ? shown->eulerAngles().y : 0;
     if (yaw >= 180) yaw -= 360;
     float theta = glm::radians(yaw);
     float forward = m * (n.y * std::cos(theta) + n.x * std::sin(theta));
@@ -162,24 +166,25 @@ void PlayerTouchMovement::Update() {
     Transform* root = player.Get();
     if (root) root->position(root->position() + d);
 
-    Transform* facing = tmpBody.Get();
-    if (Transform* aim = target.Get()) {
+    Transform* torso = torsoTarget.Get();
+    AimRig* rig = torsoRig.Get();
+    if (aim) {
       if (root) root->localRotation(Quaternion(1, 0, 0, 0));
-      if (torsoTarget) torsoTarget->position(aim->position() + Vector3(0, 0.3f, 0));
+      if (torso) torso->position(aim->position() + Vector3(0, 0.3f, 0));
       if (facing) {
         facing->LookAt(aim->position());
         facing->localEulerAngles({0, facing->localEulerAngles().y, 0});
       }
-      if (torsoRig) torsoRig->weight(1);
+      if (rig) rig->weight(1);
     } else {
       if (facing && d != Vector3(0)) facing->LookAt(facing->position() + d, {0, 1, 0});
-      if (torsoRig) torsoRig->weight(0);
-      if (torsoTarget) torsoTarget->localPosition({0, 0, 1});
+      if (rig) rig->weight(0);
+      if (torso) torso->localPosition({0, 0, 1});
     }
   }
 
-  if (body && tmpBody)
-    body->localRotation(Nlerp(body->localRotation(), tmpBody->localRotation(), math::Clamp01(7 * dt)));
+  if (shown && facing)
+    shown->localRotation(Nlerp(shown->localRotation(), facing->localRotation(), math::Clamp01(7 * dt)));
 }
 
 void RegisterPlayerTouchMovementTypes() {

@@ -9,6 +9,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "player/PlayerController.h"
@@ -33,8 +34,9 @@ float QuestPointer::GetAngleFromVectorFloat(Vector3 dir) {
   return n < 0 ? n + 360 : n;
 }
 
-float QuestPointer::Margin() {
-  Camera* cam = Camera::main();
+float QuestPointer::Margin() { return MarginFor(Camera::main()); }
+
+float QuestPointer::MarginFor(const Camera* cam) {
   float aspect = cam ? cam->aspect() : float(Screen::width) / float(std::max(Screen::height, 1));
   return aspect * float(Screen::width) * 0.2f;
 }
@@ -48,25 +50,51 @@ void QuestPointer::Update() {
   }
   Camera* cam = Camera::main();
   if (!pivot || !cam) return;
-  const Vector3 screen = cam->WorldToScreenPoint(t->position());
+  const Vector3 aim = t->position();
+  const Vector3 screen = cam->WorldToScreenPoint(aim);
 
   Vector3 dir{0};
   if (LevelController::_instance)
     if (PlayerController* p = LevelController::_instance->currentPlayer.Get())
-      dir = NormalisedOrZero(t->position() - p->transform()->position());
+      dir = NormalisedOrZero(aim - p->transform()->position());
   pivot->transform()->rotation(math::Euler(0, 0, GetAngleFromVectorFloat(dir)));
 
-  const float w = float(Screen::width), h = float(Screen::height), r = Margin();
+  const float w = float(Screen::width), h = float(Screen::height), r = MarginFor(cam);
   if (screen.x > r && screen.x < w - r && screen.y > r && screen.y < h - r) {
     pivot->gameObject()->SetActive(false);
     return;
   }
   pivot->gameObject()->SetActive(true);
-  RectTransform* head = pointerRectTransformChild.Get();
-  if (!head) return;
-  head->localPosition({450 + w * 0.1f, 0, 0});
-  Vector3 at = head->position();
-  head->position({std::clamp(at.x, r, std::max(r, w - r)), std::clamp(at.y, 2 * r, std::max(2 * r, h - 2 * r)), at.z});
+  if (RectTransform* head = pointerRectTransformChild.Get()) PlaceHead(*head, w, h, r);
+}
+
+// Out along the pivot, then pulled back inside the band. The same as setting
+// the head's local position, reading its position and setting the clamped
+// one, with the parent's frame looked up once instead of three times.
+void QuestPointer::PlaceHead(RectTransform& head, float w, float h, float r) {
+  const Vector3 out{450 + w * 0.1f, 0, 0};
+  auto clamped = [&](const Vector3& at) {
+    return Vector3{std::clamp(at.x, r, std::max(r, w - r)), std::clamp(at.y, 2 * r, std::max(2 * r, h - 2 * r)), at.z};
+  };
+  Transform* parent = head.transform()->parent();
+  const Canvas* own = head.gameObject()->GetComponent<Canvas>();
+  Affine2 pm;
+  Rect pr;
+  if (head.safeArea() || (own && own->isRootCanvas()) || !parent || !UiFrameOf(*parent->gameObject(), pm, pr)) {
+    head.localPosition(out);
+    head.position(clamped(head.position()));
+    return;
+  }
+  // The head's anchor point in its parent's rectangle.
+  const Vector2 lo = pr.min() + head.anchorMin() * pr.size();
+  const Vector2 hi = pr.min() + head.anchorMax() * pr.size();
+  const Vector2 anchor = lo + (hi - lo) * head.pivot();
+  head.anchoredPosition(Vector2(out) - anchor);
+  Affine2 toScreen;
+  Rect rect;
+  head.Layout(pm, pr, toScreen, rect);
+  const Vector3 at{Apply(toScreen, {0, 0}), 0};
+  head.anchoredPosition(Apply(glm::inverse(pm), Vector2(clamped(at))) - anchor);
 }
 
 bool QuestPointer::IsOverOtherUIElement() const {

@@ -9,6 +9,7 @@
 #include "platform/core/Ref.h"
 
 namespace mf {
+class Camera;
 class RectTransform;
 class Transform;
 }  // namespace mf
@@ -27,6 +28,10 @@ class QuestPointer : public mf::Behaviour {
   // The band along the screen edges where a target counts as off screen:
   // horizontal r pixels, vertical 2r.
   static float Margin();
+  static float MarginFor(const mf::Camera* cam);
+
+ private:
+  static void PlaceHead(mf::RectTransform& head, float w, float h, float r);
 };
 
 class WindowQuestPointer : public mf::Behaviour {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "game/Saturate.h"
 #include "levels/LevelScript.h"
@@ -37,9 +38,58 @@ constexpr float kStrikeSeconds = 1;
 constexpr float kGuardReturnIdle = 10;
 constexpr float kCalledIdle = 25;
 const Color kDeadGrey{0.2f, 0.2f, 0.2f, 1};
+const char* const kAttackStates[] = {"attack_00", "attack_01"};  // drawn with Random::Range(0, 2)
+
+// A missing or disabled agent ignores the destination.
+void Steer(NavMeshAgent* agent, const Vector3& to) {
+  if (agent && agent->enabled()) agent->SetDestination(to);
+}
 
 void Vibrate(TapticModel model) {
   if (VibrationManager::_instance) VibrationManager::_instance->Vibrate(model);
+}
+
+// Corpses grey in copies of their materials. The copies are kept and handed to
+// later corpses once no renderer draws them, so that deaths in steady play
+// allocate nothing. A set serves one corpse at a time.
+struct FadeCopy {
+  std::shared_ptr<Material> source;  // held, so that no other material takes its address
+  std::shared_ptr<Material> copy;
+  bool used = false;                 // by the set's current corpse
+};
+struct FadeSet {
+  Ref<EnemyScript> owner;
+  std::vector<FadeCopy> copies;
+};
+
+// Never destroyed: renderers may still hold copies while statics go at exit.
+std::vector<FadeSet>& FadeSets() {
+  static auto* sets = new std::vector<FadeSet>;
+  return *sets;
+}
+
+int TakeFadeSet(EnemyScript* owner) {
+  auto& sets = FadeSets();
+  auto it = std::find_if(sets.begin(), sets.end(), [](const FadeSet& s) { return !s.owner; });
+  if (it == sets.end()) it = sets.insert(sets.end(), FadeSet{});
+  it->owner = owner;
+  // Copies of materials nothing else holds any more would never be asked for again.
+  std::erase_if(it->copies, [](const FadeCopy& c) { return c.source.use_count() == 1; });
+  for (auto& c : it->copies) c.used = false;
+  return int(it - sets.begin());
+}
+
+// A kept copy made to look as a fresh copy of its source would (a theme may
+// have recoloured the source since): everything the shaders read.
+void LookLike(Material& copy, const Material& source) {
+  copy.shader = source.shader;
+  copy.blend = source.blend;
+  copy.doubleSided = source.doubleSided;
+  copy.color(source.color());
+  copy.mainTexture(source.mainTexture());
+  copy.mainTextureOffset(source.mainTextureOffset());
+  copy.mainTextureScale(source.mainTextureScale());
+  copy.SetFloat("_Fillpercentage", source.fill());
 }
 
 }  // namespace
@@ -84,62 +134,71 @@ void EnemyScript::Update() {
       tmpGetHitTimer -= Time::deltaTime;
       if (tmpGetHitTimer <= 0 && healthBar) healthBar->gameObject()->SetActive(false);
     }
-    Renderer* seen = rend ? static_cast<Renderer*>(rend.Get()) : (!rends.empty() ? rends[0].Get() : nullptr);
-    if (seen && anim) anim->enabled(seen->isVisible());
+    Renderer* seen = rend.Get();
+    if (!seen && !rends.empty()) seen = rends[0].Get();
+    if (seen)
+      if (Animator* a = anim.Get()) a->enabled(seen->isVisible());
   }
   EnemyAct();
 }
 
 void EnemyScript::Darken() {
-  if (!fadingReady_) {
-    fadingReady_ = true;
-    std::vector<std::pair<const Material*, std::shared_ptr<Material>>> copies;
+  if (fadeSet_ < 0) {
+    fadeSet_ = TakeFadeSet(this);
+    FadeSet& set = FadeSets()[size_t(fadeSet_)];
     auto own = [&](Renderer* r) {
       if (!r) return;
-      const Material* from = &r->ActiveMaterial();
-      auto it = std::find_if(copies.begin(), copies.end(), [&](auto& c) { return c.first == from; });
-      if (it == copies.end()) {
-        copies.emplace_back(from, std::make_shared<Material>(*from));
-        fading_.push_back(copies.back().second);
-        it = copies.end() - 1;
+      std::shared_ptr<Material> from = r->sharedMaterial();
+      if (&r->ActiveMaterial() != from.get()) from = r->material();  // its own copy already
+      auto it = std::find_if(set.copies.begin(), set.copies.end(), [&](auto& c) { return c.source == from; });
+      if (it == set.copies.end()) {
+        set.copies.push_back({from, std::make_shared<Material>(*from), true});
+        it = set.copies.end() - 1;
+      } else if (!it->used) {
+        if (it->copy.use_count() > 1) it->copy = std::make_shared<Material>(*from);  // still drawn elsewhere
+        else LookLike(*it->copy, *from);
+        it->used = true;
       }
-      r->material(it->second);
+      r->material(it->copy);
     };
     for (auto& r : rends) own(r.Get());
     own(rend.Get());
   }
   const float k = math::Clamp01(4 * Time::deltaTime);
-  for (auto& m : fading_) m->SetColor("_Color", Color::Lerp(m->GetColor("_Color"), kDeadGrey, k));
+  for (auto& c : FadeSets()[size_t(fadeSet_)].copies)
+    if (c.used) c.copy->color(Color::Lerp(c.copy->color(), kDeadGrey, k));
 }
 
-void EnemyScript::GoTo(const Vector3& _pos) {
-  if (agent && agent->enabled()) agent->SetDestination(_pos);
-}
+void EnemyScript::GoTo(const Vector3& _pos) { Steer(agent.Get(), _pos); }
 
+// Each handle is resolved once: this runs for every zombie every frame.
 void EnemyScript::EnemyAct() {
-  if (agent && agent->speed() > 0) {
-    float want = glm::length(agent->desiredVelocity()) / agent->speed();
+  NavMeshAgent* nav = agent.Get();
+  Animator* a = anim.Get();
+  if (nav && nav->speed() > 0) {
+    float want = glm::length(nav->desiredVelocity()) / nav->speed();
     tmpSpeed = math::Smooth(tmpSpeed, want, 3 * Time::deltaTime);
   }
-  if (anim) anim->SetFloat("speed", tmpSpeed);
+  if (a) a->SetFloat("speed", tmpSpeed);
 
-  if (!player || !PlayerCanMove()) {
+  Transform* chased = player.Get();
+  if (!chased || !PlayerCanMove()) {
     tmpPosTimer -= Time::deltaTime;
     if (tmpPosTimer > 0 || inRoad) return;
     tmpPosTimer = Random::Range(3.0f, 7.0f);
-    float a = Random::Range(-1.0f, 1.0f);
-    float b = Random::Range(-1.0f, 1.0f);
-    GoTo(backToPos ? startPos : transform()->position() + Vector3{a, 0, b});
+    float x = Random::Range(-1.0f, 1.0f);
+    float z = Random::Range(-1.0f, 1.0f);
+    Steer(nav, backToPos ? startPos : transform()->position() + Vector3{x, 0, z});
     return;
   }
 
-  Vector3 target = player->position();
-  GoTo(target);
+  Vector3 target = chased->position();
+  Steer(nav, target);
   const float reach = PlayerGunInfo().range + kChaseSlack;
   Vector3 here = transform()->position();
   if (backToPos && glm::distance(here, startPos) > reach) {
     player.Reset();
-    GoTo(startPos);
+    Steer(nav, startPos);
     tmpPosTimer = kGuardReturnIdle;
     return;
   }
@@ -149,14 +208,13 @@ void EnemyScript::EnemyAct() {
     return;
   }
   if (d < kStrikeDistance) {
-    GoTo(here);
+    Steer(nav, here);
     tmpHitTimer += Time::deltaTime;
     if (tmpHitTimer >= kStrikeSeconds) {
       tmpHitTimer = 0;
-      char state[16];
-      std::snprintf(state, sizeof state, "attack_%02d", Random::Range(0, 2));
-      if (anim) anim->Play(state);
-      if (auto* pc = player->GetComponent<PlayerController>()) pc->GetHit(SaturatingAdd(hitPower, GameMaster::level));
+      const char* state = kAttackStates[Random::Range(0, 2)];
+      if (a) a->Play(state);
+      if (auto* pc = chased->GetComponent<PlayerController>()) pc->GetHit(SaturatingAdd(hitPower, GameMaster::level));
     }
   } else {
     // The first blow lands in the first frame within reach.

@@ -85,9 +85,9 @@ class EnemyScript : public mf::Behaviour {
 
  private:
   // The dead body's own materials, one per material its parts shared, so a
-  // corpse costs a few draw batches rather than one per part.
-  std::vector<std::shared_ptr<mf::Material>> fading_;
-  bool fadingReady_ = false;
+  // corpse costs a few draw batches rather than one per part: the index of
+  // the set of kept copies it greys in (-1 until it starts to).
+  int fadeSet_ = -1;
 };
 
 void RegisterEnemyScriptTypes();

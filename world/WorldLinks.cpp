@@ -20,6 +20,6 @@ int FuelGoal() { return GameController::_instance ? GameController::_instance->G
 const GunInfo& PlayerGunInfo() {
   static const GunInfo kNone{};
   PlayerController* p = CurrentPlayer();
-  if (!p || p->currentGun.empty() || !p->currentGun[0]) return kNone;
-  return p->currentGun[0]->infos;
+  GunScript* gun = p && !p->currentGun.empty() ? p->currentGun[0].Get() : nullptr;
+  return gun ? gun->infos : kNone;
 }

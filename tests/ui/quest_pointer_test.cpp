@@ -2,6 +2,8 @@
 // fixed set of arrows is handed round as targets come and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/GameTypes.h"
 #include "levels/LevelController.h"
 #include "platform/app/Registration.h"
@@ -140,6 +142,44 @@ TEST_F(QuestPointerTest, TheArrowTurnsFromThePlayerTowardTheTargetAndItsHeadLean
     if (c.sideX < 0) {
       EXPECT_NEAR(head.x, QuestPointer::Margin(), 0.5f) << c.what;
     }
+  }
+}
+
+// The head is placed with its parent's frame looked up once: it must land
+// exactly where setting its local position, reading its position and setting
+// the clamped one put it.
+TEST_F(QuestPointerTest, TheHeadLandsExactlyWhereItsRectTransformWouldPutIt) {
+  struct Case {
+    const char* what;
+    Vector2 anchorMin, anchorMax, pivot;
+    bool safeArea;
+    Vector3 target;
+  };
+  const Case cases[] = {
+      {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, false, {0, 0, 60}},
+      {"anchored bottom-left, pivot off-centre", {0, 0}, {0, 0}, {0.2f, 0.8f}, false, {40, 0, 40}},
+      {"stretched anchors", {0.1f, 0.2f}, {0.9f, 0.6f}, {0.5f, 0}, false, {-60, 0, 0}},
+      {"cut to the safe area", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, true, {0, 0, -60}},
+  };
+  const float w = 1080, h = 2340, r = QuestPointer::Margin();
+  for (const Case& c : cases) {
+    quest->ClearAll();
+    RectTransform* head = Arrow(0).pointerRectTransformChild.Get();
+    head->anchorMin(c.anchorMin);
+    head->anchorMax(c.anchorMax);
+    head->pivot(c.pivot);
+    head->safeArea(c.safeArea);
+    GameObject* go = engine.CreateGameObject("Target");
+    go->transform()->position(c.target);
+    quest->AddTartget(go->transform());
+    engine.Step(kFrame);
+    ASSERT_TRUE(Arrow(0).pointerRectTransform->gameObject()->activeSelf()) << c.what;
+    const Vector2 placed = head->anchoredPosition();
+
+    head->localPosition({450 + w * 0.1f, 0, 0});
+    const Vector3 at = head->position();
+    head->position({std::clamp(at.x, r, std::max(r, w - r)), std::clamp(at.y, 2 * r, std::max(2 * r, h - 2 * r)), at.z});
+    EXPECT_EQ(head->anchoredPosition(), placed) << c.what;
   }
 }
 

@@ -198,6 +198,63 @@ TEST_F(EnemyTest, AnimatorRunsOnlyWhileSeenAndADeadBodyTurnsGrey) {
   EXPECT_EQ(z->anim->CurrentState(0), "death") << "no ragdoll bodies: the death animation";
 }
 
+// Corpses grey in copies kept for later corpses: a kept copy must look exactly
+// like a fresh one, starting from its material's colour of the moment.
+TEST_F(EnemyTest, EachCorpseGreysFromItsMaterialsColourOfTheMomentAndLeavesTheLivingAlone) {
+  auto skin = std::make_shared<Material>("TestSkin");
+  skin->color({1, 0.5f, 0.5f, 1});
+  auto cloth = std::make_shared<Material>("TestCloth");
+  cloth->color({0.3f, 0.3f, 1, 1});
+  auto body = [&](Vector3 at) {
+    EnemyScript* z = Zombie(at);
+    auto part = [&](const char* name, const std::shared_ptr<Material>& m) {
+      auto* r = engine->CreateGameObject(name, z->transform())->AddComponent<MeshRenderer>();
+      r->sharedMaterial(m);
+      return r;
+    };
+    z->rend = part("Head", skin);
+    z->rends = {part("ArmL", skin), part("ArmR", skin), part("Shirt", cloth)};
+    return z;
+  };
+  auto colour = [](MeshRenderer* r) { return r->ActiveMaterial().color(); };
+
+  EnemyScript* first = body({0, 0, 0});
+  EnemyScript* bystander = body({3, 0, 0});
+  Ref<GameObject> firstObject = first->gameObject();
+  first->GetHit(100000, {0, 0, 1});
+  Step(5);
+  EXPECT_EQ(&first->rends[0]->ActiveMaterial(), &first->rends[1]->ActiveMaterial()) << "one copy per material";
+  EXPECT_EQ(&first->rends[0]->ActiveMaterial(), &first->rend->ActiveMaterial());
+  EXPECT_LT(colour(first->rend.Get()).r, 0.9f);
+  EXPECT_LT(colour(first->rends[2].Get()).b, 0.9f);
+  EXPECT_EQ(skin->color(), Color(1, 0.5f, 0.5f, 1)) << "the shared material stays as it was";
+  EXPECT_EQ(colour(bystander->rend.Get()), Color(1, 0.5f, 0.5f, 1));
+  StepSeconds(4);
+  ASSERT_FALSE(firstObject) << "the first corpse is gone: its copies are free again";
+
+  // A theme recolours the shared materials; two zombies die together, one
+  // greying in the first corpse's kept copies, the other in new ones.
+  skin->color({0.5f, 1, 0.5f, 1});
+  cloth->color({1, 1, 0, 1});
+  EnemyScript* third = body({-3, 0, 0});
+  bystander->GetHit(100000, {0, 0, 1});
+  third->GetHit(100000, {0, 0, 1});
+  for (int frame = 0; frame < 50; ++frame) {
+    Step();
+    for (int part = 0; part < 4; ++part) {
+      MeshRenderer* a = part < 3 ? bystander->rends[size_t(part)].Get() : bystander->rend.Get();
+      MeshRenderer* b = part < 3 ? third->rends[size_t(part)].Get() : third->rend.Get();
+      ASSERT_NE(&a->ActiveMaterial(), &b->ActiveMaterial()) << "no copy is shared by two corpses";
+      ASSERT_EQ(colour(a), colour(b)) << "frame " << frame << ", part " << part;
+    }
+    if (frame == 0) {
+      EXPECT_GT(colour(bystander->rend.Get()).g, 0.9f) << "starts from the new colour, not the last corpse's grey";
+      EXPECT_GT(colour(bystander->rends[2].Get()).r, 0.9f);
+    }
+  }
+  EXPECT_NEAR(colour(bystander->rend.Get()).g, 0.2f, 0.02f);
+}
+
 // --- ragdoll ------------------------------------------------------------------------
 
 class RagdollTest : public WorldScene {
