@@ -39,6 +39,31 @@ enum Group : int { kGroupSolid = 1, kGroupBody = 2, kGroupTrigger = 4, kGroupAll
 
 struct BodyRec;
 
+constexpr uint32_t kNoPair = ~0u;
+
+// The behaviours of one object, inline for the usual few: a collider taking
+// its receivers, and a hand-out copying them, allocate nothing.
+class BehaviourList {
+ public:
+  static constexpr size_t kInline = 8;
+  size_t size() const { return n_; }
+  const Ref<Behaviour>& operator[](size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+  void push_back(Ref<Behaviour> b) {
+    if (n_ < kInline) inline_[n_] = b;
+    else more_.push_back(b);
+    ++n_;
+  }
+  void clear() {
+    n_ = 0;
+    more_.clear();
+  }
+
+ private:
+  std::array<Ref<Behaviour>, kInline> inline_{};
+  std::vector<Ref<Behaviour>> more_;
+  size_t n_ = 0;
+};
+
 struct ColliderRec {
   Collider* collider = nullptr;
   uint64_t serial = 0;
@@ -54,11 +79,13 @@ struct ColliderRec {
   bool trigger = false;
   // Behaviours of the object that may hear trigger events, refreshed when the
   // object's component list changes.
-  std::vector<Ref<Behaviour>> receivers;
+  BehaviourList receivers;
   size_t receiversFor = static_cast<size_t>(-1);  // component count they were taken at
   bool hearsStay = false;                         // a receiver overrides OnTriggerStay
   size_t slot = 0;                                // index in the world's collider list
-  std::vector<uint32_t> pairs;                    // the trigger pairs it is in
+  // The trigger pairs it is in: a list threaded through the pair slots.
+  uint32_t firstPair = kNoPair;
+  uint32_t pairCount = 0;
 };
 
 struct BodyRec {
@@ -82,10 +109,9 @@ struct JointRec {
   BodyRec* b = nullptr;
 };
 
-constexpr uint32_t kNoPair = ~0u;
-
 // Pairs live in slots that keep their index for their whole life, linked in
-// creation order: a pair that ends is unlinked, nothing else moves.
+// creation order: a pair that ends is unlinked, nothing else moves. Each pair
+// is also in the lists of its two colliders (side 0 is a's, side 1 b's).
 struct Pair {
   ColliderRec* a = nullptr;  // lower serial
   ColliderRec* b = nullptr;
@@ -93,7 +119,9 @@ struct Pair {
   uint64_t seen = 0;   // step it was last found in
   uint64_t order = 0;  // creation order
   uint32_t prev = kNoPair, next = kNoPair;
+  uint32_t prevOf[2] = {kNoPair, kNoPair}, nextOf[2] = {kNoPair, kNoPair};
   bool alive = false;
+  int SideOf(const ColliderRec* r) const { return r == a ? 0 : 1; }
 };
 
 // What a ray cast checks for every collider: the bits of the authored values
@@ -261,6 +289,7 @@ struct PhysicsWorld::Impl {
   // drops switch colliders on and off in the middle of a fight.
   std::vector<std::unique_ptr<ColliderRec>> spareColliders;
   std::vector<PendingExit> pendingExits;
+  std::vector<PendingExit> exitsNow;  // the ones being handed out
   struct Ended {
     Ref<Collider> a, b;
   };
@@ -276,6 +305,20 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(false);
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &sphereCapsule);
     dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &capsuleSphere);
+    // Sized once for a busy level (a village holds some 200 colliders and 130
+    // pairs), so that a fight reaching a new peak does not grow them mid-frame.
+    constexpr size_t kColliders = 1024, kPairs = 1024, kPerStep = 256;
+    colliders.reserve(kColliders);
+    watches.reserve(kColliders);
+    spareColliders.reserve(kColliders);
+    bodies.reserve(kColliders);
+    pairSlots.reserve(kPairs);
+    freePairs.reserve(kPairs);
+    for (auto* v : {&fresh, &unlinkLater, &endingNow}) v->reserve(kPerStep);
+    ended.reserve(kPerStep);
+    order.reserve(kPerStep);
+    pendingExits.reserve(kPerStep);
+    exitsNow.reserve(kPerStep);
   }
 
   ~Impl() {
@@ -438,16 +481,20 @@ struct PhysicsWorld::Impl {
     r->receiversFor = static_cast<size_t>(-1);
     r->hearsStay = false;
     r->slot = 0;
-    r->pairs.clear();
+    r->firstPair = kNoPair;
+    r->pairCount = 0;
     spareColliders.push_back(std::move(r));
   }
 
   // The live pair of a and b, if any: looked up in the shorter of their lists
   // (a handful of pairs each; a map would allocate per new pair).
   uint32_t FindPair(const ColliderRec* a, const ColliderRec* b, uint64_t key) const {
-    const std::vector<uint32_t>& list = a->pairs.size() <= b->pairs.size() ? a->pairs : b->pairs;
-    for (uint32_t s : list)
-      if (pairSlots[s].key == key) return s;
+    const ColliderRec* r = a->pairCount <= b->pairCount ? a : b;
+    for (uint32_t s = r->firstPair; s != kNoPair;) {
+      const Pair& p = pairSlots[s];
+      if (p.key == key) return s;
+      s = p.nextOf[p.SideOf(r)];
+    }
     return kNoPair;
   }
 
@@ -905,8 +952,8 @@ struct PhysicsWorld::Impl {
     p.seen = steps;
     p.order = nextPairOrder++;
     p.alive = true;
-    a->pairs.push_back(s);
-    b->pairs.push_back(s);
+    Thread(s, a);
+    Thread(s, b);
     ++livePairs;
     return s;
   }
@@ -926,27 +973,56 @@ struct PhysicsWorld::Impl {
     freePairs.push_back(s);
   }
 
-  static void DropSlot(std::vector<uint32_t>& v, uint32_t s) {
-    auto it = std::find(v.begin(), v.end(), s);
-    if (it == v.end()) return;
-    *it = v.back();
-    v.pop_back();
+  // Puts pair s at the head of r's list.
+  void Thread(uint32_t s, ColliderRec* r) {
+    Pair& p = pairSlots[s];
+    int side = p.SideOf(r);
+    p.prevOf[side] = kNoPair;
+    p.nextOf[side] = r->firstPair;
+    if (r->firstPair != kNoPair) {
+      Pair& head = pairSlots[r->firstPair];
+      head.prevOf[head.SideOf(r)] = s;
+    }
+    r->firstPair = s;
+    ++r->pairCount;
+  }
+
+  void Unthread(uint32_t s, ColliderRec* r) {
+    Pair& p = pairSlots[s];
+    int side = p.SideOf(r);
+    uint32_t prev = p.prevOf[side], next = p.nextOf[side];
+    if (prev != kNoPair) {
+      Pair& q = pairSlots[prev];
+      q.nextOf[q.SideOf(r)] = next;
+    } else {
+      r->firstPair = next;
+    }
+    if (next != kNoPair) {
+      Pair& q = pairSlots[next];
+      q.prevOf[q.SideOf(r)] = prev;
+    }
+    --r->pairCount;
   }
 
   void EndPair(uint32_t s) {
     Pair& p = pairSlots[s];
     p.alive = false;
     --livePairs;
-    DropSlot(p.a->pairs, s);
-    DropSlot(p.b->pairs, s);
+    Unthread(s, p.a);
+    Unthread(s, p.b);
     // The hand-out walks the list: it stays linked until the walk is over.
     if (dispatching) unlinkLater.push_back(s);
     else UnlinkPair(s);
   }
 
   void EndPairsOf(ColliderRec* r) {
-    if (r->pairs.empty()) return;
-    endingNow = r->pairs;
+    if (r->pairCount == 0) return;
+    endingNow.clear();
+    for (uint32_t s = r->firstPair; s != kNoPair;) {
+      endingNow.push_back(s);
+      const Pair& p = pairSlots[s];
+      s = p.nextOf[p.SideOf(r)];
+    }
     std::sort(endingNow.begin(), endingNow.end(),
               [&](uint32_t x, uint32_t y) { return pairSlots[x].order < pairSlots[y].order; });
     for (uint32_t s : endingNow) {
@@ -964,7 +1040,7 @@ struct PhysicsWorld::Impl {
            dynamic_cast<const CharacterJoint*>(c);
   }
 
-  static const std::vector<Ref<Behaviour>>& Receivers(ColliderRec& r) {
+  static const BehaviourList& Receivers(ColliderRec& r) {
     GameObject* g = r.collider->gameObject();
     const auto& comps = g->components();
     if (r.receiversFor != comps.size()) {
@@ -972,7 +1048,7 @@ struct PhysicsWorld::Impl {
       r.hearsStay = false;
       for (auto& c : comps)
         if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !IsPhysicsPart(b)) {
-          r.receivers.emplace_back(b);
+          r.receivers.push_back(b);
           r.hearsStay = r.hearsStay || b->Overrides(kCallTriggerStay);
         }
       r.receiversFor = comps.size();
@@ -991,23 +1067,16 @@ struct PhysicsWorld::Impl {
   static void Deliver(const Ref<Collider>& receiver, const Ref<Collider>& other, Event e) {
     Collider* rc = receiver.Get();
     if (!rc) return;
-    constexpr size_t kInline = 8;
-    std::array<Ref<Behaviour>, kInline> small;
-    std::vector<Ref<Behaviour>> large;
-    size_t n = 0;
+    BehaviourList list;
     if (ColliderRec* r = rc->rec_) {
-      const auto& rs = Receivers(*r);
-      n = rs.size();
-      if (n == 0) return;
-      if (n <= kInline) std::copy(rs.begin(), rs.end(), small.begin());
-      else large = rs;
+      list = Receivers(*r);
     } else {
       for (auto& c : rc->gameObject()->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !IsPhysicsPart(b)) large.emplace_back(b);
-      n = large.size();
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !IsPhysicsPart(b)) list.push_back(b);
     }
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-      Behaviour* b = (large.empty() ? small[i] : large[i]).Get();
+      Behaviour* b = list[i].Get();
       Collider* o = other.Get();
       if (!o) return;
       if (!b || !b->isActiveAndEnabled()) continue;
@@ -1040,10 +1109,11 @@ struct PhysicsWorld::Impl {
 
   void Dispatch() {
     if (pendingExits.empty() && livePairs == 0 && ended.empty()) return;
-    auto exits = std::move(pendingExits);
-    pendingExits.clear();
+    // Callbacks may queue new ones (handed out at the next step); both lists keep their capacity.
+    exitsNow.swap(pendingExits);
     dispatching = true;
-    for (auto& x : exits) Deliver(x.stays, x.gone, Event::Exit);
+    for (auto& x : exitsNow) Deliver(x.stays, x.gone, Event::Exit);
+    exitsNow.clear();
     for (uint32_t s : fresh) DeliverPair(s, Event::Enter);
     // Slots are neither freed nor added while dispatching: the links stay valid.
     for (uint32_t s = firstPair; s != kNoPair; s = pairSlots[s].next) {
@@ -1061,11 +1131,17 @@ struct PhysicsWorld::Impl {
   // Exits of a collider about to be deleted go out now, while it still exists.
   void FlushExitsOf(Collider& c) {
     if (pendingExits.empty()) return;
-    std::vector<PendingExit> now;
+    // On the stack for the usual few: a callback may come back here for another collider.
+    constexpr size_t kInline = 8;
+    std::array<PendingExit, kInline> small;
+    std::vector<PendingExit> large;
+    size_t n = 0;
     auto& pe = pendingExits;
     for (size_t i = 0; i < pe.size();) {
       if (pe[i].gone.Get() == &c) {
-        now.push_back(pe[i]);
+        if (n < kInline) small[n] = pe[i];
+        else large.push_back(pe[i]);
+        ++n;
         pe.erase(pe.begin() + static_cast<long>(i));
       } else if (pe[i].stays.Get() == &c) {
         pe.erase(pe.begin() + static_cast<long>(i));
@@ -1076,7 +1152,10 @@ struct PhysicsWorld::Impl {
     // Outside a frame this is the engine or a test tearing the scene down:
     // nobody should be told anything then.
     if (!engine.InFrame()) return;
-    for (auto& x : now) Deliver(x.stays, x.gone, Event::Exit);
+    for (size_t i = 0; i < n; ++i) {
+      const PendingExit& x = i < kInline ? small[i] : large[i - kInline];
+      Deliver(x.stays, x.gone, Event::Exit);
+    }
   }
 
   // ===========================================================================
