@@ -233,6 +233,157 @@ class SphereCapsuleAlgorithm final : public btActivatingCollisionAlgorithm {
   bool capsuleFirst_;
 };
 
+// The parameter t in [0, 1] of the point of segment o + t d nearest to the
+// box [-h, h]. The squared distance is convex and quadratic between the
+// points where a coordinate crosses a face: each piece is solved exactly.
+btScalar SegmentNearestToBox(const btVector3& o, const btVector3& d, const btVector3& h) {
+  std::array<btScalar, 8> cuts{};
+  int n = 0;
+  cuts[n++] = 0;
+  cuts[n++] = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < SIMD_EPSILON) continue;
+    for (btScalar f : {-h[i], h[i]}) {
+      btScalar t = (f - o[i]) / d[i];
+      if (t > 0 && t < 1) cuts[n++] = t;
+    }
+  }
+  for (int k = 1; k < n; ++k)  // at most eight: an insertion sort
+    for (int j = k; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+  auto dist2 = [&](btScalar t) {
+    btScalar s = 0;
+    for (int i = 0; i < 3; ++i) {
+      btScalar p = o[i] + t * d[i], e = p > h[i] ? p - h[i] : p < -h[i] ? p + h[i] : 0;
+      s += e * e;
+    }
+    return s;
+  };
+  btScalar best = 0, bestD = dist2(0);
+  for (int k = 0; k + 1 < n; ++k) {
+    const btScalar t0 = cuts[k], t1 = cuts[k + 1], mid = (t0 + t1) / 2;
+    // Within the piece each coordinate is inside its slab or beyond one face for good.
+    btScalar num = 0, den = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar p = o[i] + mid * d[i];
+      if (p >= -h[i] && p <= h[i]) continue;
+      const btScalar face = p > 0 ? h[i] : -h[i];
+      num -= d[i] * (o[i] - face);
+      den += d[i] * d[i];
+    }
+    btScalar t = den > 0 ? btClamped(num / den, t0, t1) : t0;
+    for (btScalar c : {t, t1}) {
+      btScalar dc = dist2(c);
+      if (dc < bestD) bestD = dc, best = c;
+    }
+  }
+  return best;
+}
+
+// A capsule against a box in closed form, for pairs with a trigger in them
+// (nothing is pushed apart there, only the overlap counts): the village's
+// zombies stand in the fuel piles' box triggers, and Bullet would run GJK
+// and EPA for each of them at every step. Like GJK it takes the box as its
+// inner box rounded by the margin and the capsule as its segment rounded by
+// the radius; a segment that reaches the inner box is pushed out along the
+// face axis of least overlap.
+class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
+ public:
+  CapsuleBoxAlgorithm(btPersistentManifold* mf, const btCollisionAlgorithmConstructionInfo& ci,
+                      const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, bool boxFirst)
+      : btActivatingCollisionAlgorithm(ci, a, b), manifold_(mf), boxFirst_(boxFirst) {
+    if (!manifold_ && m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject())) {
+      manifold_ = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+      ownManifold_ = true;
+    }
+  }
+  ~CapsuleBoxAlgorithm() override {
+    if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
+  }
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo&,
+                        btManifoldResult* out) override {
+    if (!manifold_) return;
+    out->setPersistentManifold(manifold_);
+    const btCollisionObjectWrapper* bw = boxFirst_ ? a : b;
+    const btCollisionObjectWrapper* cw = boxFirst_ ? b : a;
+    const auto* box = static_cast<const btBoxShape*>(bw->getCollisionShape());
+    const auto* capsule = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
+    const btTransform& bt = bw->getWorldTransform();
+    const btTransform& ct = cw->getWorldTransform();
+    const btMatrix3x3& basis = bt.getBasis();
+    const btVector3 h = box->getHalfExtentsWithoutMargin();
+    const btScalar half = capsule->getHalfHeight(), radius = capsule->getRadius(), margin = box->getMargin();
+    // The capsule's segment in the box's frame, from end to end.
+    const btVector3 axis = basis.transpose() * ct.getBasis().getColumn(capsule->getUpAxis());
+    const btVector3 from = bt.invXform(ct.getOrigin()) - axis * half, along = axis * (2 * half);
+    const btVector3 p = from + along * SegmentNearestToBox(from, along, h);
+    const btVector3 q(btClamped(p.x(), -h.x(), h.x()), btClamped(p.y(), -h.y(), h.y()), btClamped(p.z(), -h.z(), h.z()));
+    btVector3 n = p - q;  // from the box to the capsule, in the box's frame
+    const btScalar len = n.length();
+    btScalar dist;
+    btVector3 onBox(0, 0, 0), onSegment(0, 0, 0);
+    if (len > SIMD_EPSILON) {
+      n /= len;
+      dist = len - radius - margin;
+      onBox = q;
+      onSegment = p;
+    } else {
+      // The segment reaches the inner box: the face axis that takes the least push.
+      const btVector3 to = from + along;
+      btScalar least = BT_LARGE_FLOAT;
+      for (int i = 0; i < 3; ++i) {
+        const btScalar lo = std::min(from[i], to[i]), hi = std::max(from[i], to[i]);
+        for (int sign : {1, -1}) {
+          const btScalar push = sign > 0 ? h[i] - lo : hi + h[i];
+          if (push >= least) continue;
+          least = push;
+          n = btVector3(0, 0, 0);
+          n[i] = static_cast<btScalar>(sign);
+          onSegment = (sign > 0) == (from[i] < to[i]) ? from : to;  // its deepest end
+        }
+      }
+      dist = -least - radius - margin;
+      onBox = onSegment + n * least;
+    }
+    if (dist > manifold_->getContactBreakingThreshold()) {
+      if (ownManifold_) out->refreshContactPoints();
+      return;
+    }
+    const btVector3 nw = basis * n;
+    // The normal is on the second object and points to the first.
+    if (boxFirst_) out->addContactPoint(-nw, bt(onSegment) - nw * radius, dist);
+    else out->addContactPoint(nw, bt(onBox) + nw * margin, dist);
+    if (ownManifold_) out->refreshContactPoints();
+  }
+
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+  }
+
+  // Solid pairs keep Bullet's own algorithm: their contacts push bodies.
+  struct CreateFunc final : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithmCreateFunc* solid = nullptr;
+    explicit CreateFunc(bool boxFirst) { m_swapped = boxFirst; }
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* a,
+                                                   const btCollisionObjectWrapper* b) override {
+      if (a->getCollisionObject()->getUserIndex2() != 1 && b->getCollisionObject()->getUserIndex2() != 1)
+        return solid->CreateCollisionAlgorithm(ci, a, b);
+      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CapsuleBoxAlgorithm));
+      return new (mem) CapsuleBoxAlgorithm(ci.m_manifold, ci, a, b, m_swapped);
+    }
+  };
+
+ private:
+  btPersistentManifold* manifold_;
+  bool ownManifold_ = false;
+  bool boxFirst_;
+};
+
 void ReadAuthored(const Collider& c, Collider::Kind& kind, Vector3& center, Vector3& dims, bool& trigger) {
   kind = c.kind();
   center = c.center;
@@ -260,6 +411,7 @@ struct PhysicsWorld::Impl {
   Engine& engine;
   // Before the dispatcher, which holds them.
   SphereCapsuleAlgorithm::CreateFunc sphereCapsule{false}, capsuleSphere{true};
+  CapsuleBoxAlgorithm::CreateFunc capsuleBox{false}, boxCapsule{true};
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -305,6 +457,10 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(false);
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &sphereCapsule);
     dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &capsuleSphere);
+    capsuleBox.solid = config.getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    boxCapsule.solid = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
+    dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
     // Sized once for a busy level (a village holds some 200 colliders and 130
     // pairs), so that a fight reaching a new peak does not grow them mid-frame.
     constexpr size_t kColliders = 1024, kPairs = 1024, kPerStep = 256;
