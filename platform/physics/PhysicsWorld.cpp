@@ -279,13 +279,14 @@ btScalar SegmentNearestToBox(const btVector3& o, const btVector3& d, const btVec
   return best;
 }
 
-// A capsule against a box in closed form, for pairs with a trigger in them
-// (nothing is pushed apart there, only the overlap counts): the village's
-// zombies stand in the fuel piles' box triggers, and Bullet would run GJK
-// and EPA for each of them at every step. Like GJK it takes the box as its
-// inner box rounded by the margin and the capsule as its segment rounded by
-// the radius; a segment that reaches the inner box is pushed out along the
-// face axis of least overlap.
+// A capsule or a sphere (a capsule of no length) against a box in closed
+// form, for pairs with a trigger in them (nothing is pushed apart there, only
+// the overlap counts): the village's zombies stand in the fuel piles' box
+// triggers, houses and piles stand in the character's spheres, and Bullet
+// would run GJK and EPA for each of them at every step. Like GJK it takes the
+// box as its inner box rounded by the margin and the capsule as its segment
+// rounded by the radius; a segment that reaches the inner box is pushed out
+// along the face axis of least overlap.
 class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
  public:
   CapsuleBoxAlgorithm(btPersistentManifold* mf, const btCollisionAlgorithmConstructionInfo& ci,
@@ -307,14 +308,23 @@ class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
     const btCollisionObjectWrapper* bw = boxFirst_ ? a : b;
     const btCollisionObjectWrapper* cw = boxFirst_ ? b : a;
     const auto* box = static_cast<const btBoxShape*>(bw->getCollisionShape());
-    const auto* capsule = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
+    const btCollisionShape* round = cw->getCollisionShape();
     const btTransform& bt = bw->getWorldTransform();
     const btTransform& ct = cw->getWorldTransform();
     const btMatrix3x3& basis = bt.getBasis();
     const btVector3 h = box->getHalfExtentsWithoutMargin();
-    const btScalar half = capsule->getHalfHeight(), radius = capsule->getRadius(), margin = box->getMargin();
+    const btScalar margin = box->getMargin();
+    btScalar half = 0, radius;
+    btVector3 axis(0, 1, 0);
+    if (round->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+      const auto* capsule = static_cast<const btCapsuleShape*>(round);
+      half = capsule->getHalfHeight();
+      radius = capsule->getRadius();
+      axis = basis.transpose() * ct.getBasis().getColumn(capsule->getUpAxis());
+    } else {
+      radius = static_cast<const btSphereShape*>(round)->getRadius();
+    }
     // The capsule's segment in the box's frame, from end to end.
-    const btVector3 axis = basis.transpose() * ct.getBasis().getColumn(capsule->getUpAxis());
     const btVector3 from = bt.invXform(ct.getOrigin()) - axis * half, along = axis * (2 * half);
     const btVector3 p = from + along * SegmentNearestToBox(from, along, h);
     const btVector3 q(btClamped(p.x(), -h.x(), h.x()), btClamped(p.y(), -h.y(), h.y()), btClamped(p.z(), -h.z(), h.z()));
@@ -411,7 +421,7 @@ struct PhysicsWorld::Impl {
   Engine& engine;
   // Before the dispatcher, which holds them.
   SphereCapsuleAlgorithm::CreateFunc sphereCapsule{false}, capsuleSphere{true};
-  CapsuleBoxAlgorithm::CreateFunc capsuleBox{false}, boxCapsule{true};
+  CapsuleBoxAlgorithm::CreateFunc capsuleBox{false}, boxCapsule{true}, sphereBox{false}, boxSphere{true};
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -461,6 +471,10 @@ struct PhysicsWorld::Impl {
     boxCapsule.solid = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
     dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
+    sphereBox.solid = config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    boxSphere.solid = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE);
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
     // Sized once for a busy level (a village holds some 200 colliders and 130
     // pairs), so that a fight reaching a new peak does not grow them mid-frame.
     constexpr size_t kColliders = 1024, kPairs = 1024, kPerStep = 256;

@@ -251,7 +251,7 @@ TEST_F(PhysicsTest, SphereAndCapsuleOverlapByTheirTrueShapes) {
 }
 
 // Bullet's own verdict for two collision objects placed as given: the deepest
-// point of its default algorithm (GJK and EPA for a capsule and a box).
+// point of its default algorithm (GJK and EPA for a box and a capsule or sphere).
 class BulletReference {
  public:
   float Distance(btCollisionObject& a, btCollisionObject& b) {
@@ -274,10 +274,11 @@ class BulletReference {
   btCollisionWorld world_{&dispatcher_, &broadphase_, &config_};
 };
 
-// Capsules against boxes, one side a trigger, overlap exactly when Bullet's
-// GJK says so: turned anyhow, and many cases near the box's edges and corners,
-// which Bullet rounds by the box's margin (a sharp box would overlap sooner).
-TEST_F(PhysicsTest, CapsuleAndBoxOverlapAsBulletsOwnTestSays) {
+// Capsules and spheres against boxes, one side a trigger, overlap exactly when
+// Bullet's GJK says so: turned anyhow, and many cases near the box's edges and
+// corners, which Bullet rounds by the box's margin (a sharp box would overlap
+// sooner).
+TEST_F(PhysicsTest, CapsuleOrSphereAndBoxOverlapAsBulletsOwnTestSays) {
   std::mt19937 rng(7);
   auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   auto turn = [&] {
@@ -285,14 +286,15 @@ TEST_F(PhysicsTest, CapsuleAndBoxOverlapAsBulletsOwnTestSays) {
     return glm::length(q) > 1e-3f ? glm::normalize(q) : Quaternion(1, 0, 0, 0);
   };
   BulletReference bullet;
-  int verdicts[2][2] = {};  // [near an edge or corner][overlaps]
-  for (int i = 0; i < 1200; ++i) {
+  int verdicts[2][2][2] = {};  // [a sphere][near an edge or corner][overlaps]
+  for (int i = 0; i < 2400; ++i) {
     const bool nearEdge = i % 2 == 1;
     const bool triggerOnCapsule = i % 4 >= 2;
+    const bool sphere = i % 8 >= 4;
     const Vector3 half(uni(0.2f, 1.5f), uni(0.2f, 1.5f), uni(0.2f, 1.5f));
     const Quaternion boxTurn = turn();
     const Vector3 boxAt(uni(-3, 3), uni(-3, 3), uni(-3, 3));
-    const float radius = uni(0.1f, 0.5f), cylinder = uni(0.1f, 2.f);
+    const float radius = uni(0.1f, 0.5f), cylinder = sphere ? 0.f : uni(0.1f, 2.f);
     const int direction = static_cast<int>(rng() % 3);
     Vector3 axisDir(0);
     axisDir[direction] = 1;
@@ -327,11 +329,17 @@ TEST_F(PhysicsTest, CapsuleAndBoxOverlapAsBulletsOwnTestSays) {
     box->isTrigger = !triggerOnCapsule;
     GameObject* zombie = Make("Capsule", capsuleAt);
     zombie->transform()->rotation(capsuleTurn);
-    auto* capsule = zombie->AddComponent<CapsuleCollider>();
-    capsule->radius = radius;
-    capsule->height = cylinder + 2 * radius;
-    capsule->direction = direction;
-    capsule->isTrigger = triggerOnCapsule;
+    if (sphere) {
+      auto* ball = zombie->AddComponent<SphereCollider>();
+      ball->radius(radius);
+      ball->isTrigger = triggerOnCapsule;
+    } else {
+      auto* capsule = zombie->AddComponent<CapsuleCollider>();
+      capsule->radius = radius;
+      capsule->height = cylinder + 2 * radius;
+      capsule->direction = direction;
+      capsule->isTrigger = triggerOnCapsule;
+    }
     Step();
     const bool engineSays = engine.GetSystem<PhysicsWorld>().PairCount() == 1;
 
@@ -341,8 +349,9 @@ TEST_F(PhysicsTest, CapsuleAndBoxOverlapAsBulletsOwnTestSays) {
       return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
     };
     btBoxShape boxShape(btVector3(half.x, half.y, half.z));
-    std::unique_ptr<btCapsuleShape> capsuleShape;
-    if (direction == 0) capsuleShape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
+    std::unique_ptr<btConvexInternalShape> capsuleShape;
+    if (sphere) capsuleShape = std::make_unique<btSphereShape>(radius);
+    else if (direction == 0) capsuleShape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
     else if (direction == 2) capsuleShape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
     else capsuleShape = std::make_unique<btCapsuleShape>(radius, cylinder);
     btCollisionObject a, b;
@@ -356,11 +365,12 @@ TEST_F(PhysicsTest, CapsuleAndBoxOverlapAsBulletsOwnTestSays) {
     if (std::abs(d) < 1e-4f) continue;  // touching: either answer is right
     SCOPED_TRACE("case " + std::to_string(i) + ", Bullet's distance " + std::to_string(d));
     EXPECT_EQ(engineSays, d < 0);
-    ++verdicts[nearEdge][d < 0];
+    ++verdicts[sphere][nearEdge][d < 0];
   }
-  // Both answers came up often in both kinds of case.
-  for (auto& kind : verdicts)
-    for (int n : kind) EXPECT_GT(n, 100);
+  // Both answers came up often in every kind of case.
+  for (auto& shape : verdicts)
+    for (auto& kind : shape)
+      for (int n : kind) EXPECT_GT(n, 100);
 }
 
 TEST_F(PhysicsTest, FallingBodyPassesThroughATriggerWithEnterAndExit) {
