@@ -70,7 +70,6 @@ struct ColliderRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // own object; null while part of a body
   BodyRec* body = nullptr;
-  uint64_t stamp = 0;
   // The values the shape was made from, to notice authored changes.
   Collider::Kind kind = Collider::Kind::Box;
   Vector3 center{0};
@@ -126,10 +125,13 @@ struct Pair {
 
 // What a ray cast checks for every collider: the bits of the authored values
 // its shape was made from, and where the component keeps them (a sphere's one
-// value three times). One array, no virtual calls or branches per kind: the
-// check runs before every query.
+// value three times); the transform and its change stamp as last synced. One
+// array, no virtual calls or branches per kind: the check runs before every
+// query and step.
 struct Watch {
   const Collider* collider;
+  const Transform* transform;
+  uint64_t stamp;
   const void* dim[3];
   uint32_t was[6];  // center x y z, dims
   bool trigger;
@@ -596,13 +598,13 @@ struct PhysicsWorld::Impl {
     r.serial = c.serial_;
     ReadAuthored(c, r.kind, r.center, r.dims, r.trigger);
     r.scale = c.transform()->lossyScale();
-    r.stamp = c.transform()->ChangeStamp();
     r.shape = MakeShape(r);
     c.rec_ = &r;
     r.slot = colliders.size();
     colliders.push_back(std::move(rec));
     watches.emplace_back();
     Remember(r);
+    watches[r.slot].stamp = c.transform()->ChangeStamp();
     if (BodyRec* b = SimulatedBodyFor(c)) {
       r.body = b;
       b->children.push_back(&r);
@@ -642,7 +644,6 @@ struct PhysicsWorld::Impl {
     r->object.reset();
     r->shape.reset();
     r->body = nullptr;
-    r->stamp = 0;
     r->kind = Collider::Kind::Box;
     r->center = r->dims = Vector3{0};
     r->scale = Vector3{1};
@@ -707,6 +708,7 @@ struct PhysicsWorld::Impl {
     Watch& w = watches[r.slot];
     const Collider& c = *r.collider;
     w.collider = &c;
+    w.transform = c.transform();
     switch (r.kind) {
       case Collider::Kind::Box: {
         const Vector3& s = static_cast<const BoxCollider&>(c).size;
@@ -736,11 +738,12 @@ struct PhysicsWorld::Impl {
   }
 
   void SyncCollider(ColliderRec& r) {
-    bool reshape = Changed(watches[r.slot]);
-    const Transform& t = *r.collider->transform();
+    Watch& w = watches[r.slot];
+    bool reshape = Changed(w);
+    const Transform& t = *w.transform;
     uint64_t st = t.ChangeStamp();
-    bool moved = st != r.stamp;
-    r.stamp = st;
+    bool moved = st != w.stamp;
+    w.stamp = st;
     if (moved) {
       Vector3 s = t.lossyScale();
       if (s != r.scale) {
@@ -826,7 +829,7 @@ struct PhysicsWorld::Impl {
     world.removeRigidBody(b.body.get());
     for (ColliderRec* r : b.children) {
       r->body = nullptr;
-      r->stamp = 0;
+      watches[r->slot].stamp = 0;
       AddOwnObject(*r);
     }
     b.children.clear();
@@ -915,7 +918,7 @@ struct PhysicsWorld::Impl {
     for (BodyRec* b : order) {
       uint64_t st = b->rb->transform()->ChangeStamp();
       b->stamp = st;
-      for (ColliderRec* r : b->children) r->stamp = st;
+      for (ColliderRec* r : b->children) watches[r->slot].stamp = st;
     }
   }
 
@@ -987,9 +990,13 @@ struct PhysicsWorld::Impl {
   // only authored values are looked at.
   void SyncColliders(bool maybeMoved) {
     for (size_t i = 0; i < colliders.size();) {
-      // The components are spread over the heap: ask for them a few ahead.
-      if (i + 16 < watches.size()) __builtin_prefetch(&watches[i + 16].collider->center);
-      if (!maybeMoved && !Changed(watches[i])) {
+      // The components and transforms are spread over the heap: ask for them a few ahead.
+      if (i + 16 < watches.size()) {
+        __builtin_prefetch(&watches[i + 16].collider->center);
+        watches[i + 16].transform->Prefetch();
+      }
+      const Watch& w = watches[i];
+      if (!Changed(w) && (!maybeMoved || w.transform->ChangeStamp() == w.stamp)) {
         ++i;
         continue;
       }
