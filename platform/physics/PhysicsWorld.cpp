@@ -1284,6 +1284,15 @@ struct PhysicsWorld::Impl {
     if (pairSlots[s].alive) Deliver(b, a, e);
   }
 
+  // The same for Stay, skipping a side none of whose behaviours overrides it
+  // (a zombie in a fuel pile hears nothing of it, at every step).
+  void DeliverStay(uint32_t s) {
+    const Pair& p = pairSlots[s];
+    Ref<Collider> a(p.a->collider), b(p.b->collider);
+    if (HearsStay(*p.a)) Deliver(a, b, Event::Stay);
+    if (pairSlots[s].alive && HearsStay(*pairSlots[s].b)) Deliver(b, a, Event::Stay);
+  }
+
   void Dispatch() {
     if (pendingExits.empty() && livePairs == 0 && ended.empty()) return;
     // Callbacks may queue new ones (handed out at the next step); both lists keep their capacity.
@@ -1295,7 +1304,7 @@ struct PhysicsWorld::Impl {
     // Slots are neither freed nor added while dispatching: the links stay valid.
     for (uint32_t s = firstPair; s != kNoPair; s = pairSlots[s].next) {
       const Pair& p = pairSlots[s];
-      if (p.alive && (HearsStay(*p.a) || HearsStay(*p.b))) DeliverPair(s, Event::Stay);
+      if (p.alive && (HearsStay(*p.a) || HearsStay(*p.b))) DeliverStay(s);
     }
     for (auto& x : ended) {
       Deliver(x.a, x.b, Event::Exit);

@@ -457,6 +457,40 @@ TEST_F(PhysicsTest, StayReachesInheritedAndContentMadeOverrides) {
   EXPECT_EQ(Take(), (Log_{"T:Stay:Z", "T:Stay:Z"}));
 }
 
+// Stay skips a side none of whose behaviours overrides it, decided when that
+// side's turn comes: a listener that the first side's Stay adds to the second
+// object hears Stay in the same hand-out; the first side hears it, though the
+// second side's behaviours do not.
+struct AddsAListener : Behaviour {
+  Log_* log = nullptr;
+  GameObject* to = nullptr;
+  void OnTriggerStay(Collider& c) override {
+    log->push_back(name() + ":Stay:" + c.name());
+    if (!to) return;
+    to->AddComponent<Recorder>()->log = log;
+    to = nullptr;
+  }
+};
+
+TEST_F(PhysicsTest, StaySkipsOnlyASideThatNobodyOnItHears) {
+  GameObject* t = Make("T", {0, 0, 0});
+  auto* s = t->AddComponent<SphereCollider>();
+  s->isTrigger = true;
+  s->radius(2);
+  auto* adder = t->AddComponent<AddsAListener>();
+  adder->log = &log;
+  GameObject* z = Make("Z", {1, 0, 0});
+  z->AddComponent<BoxCollider>();
+  z->AddComponent<EnterOnly>()->log = &log;
+  Step();
+  EXPECT_EQ(Take(), (Log_{"Z:Enter:T", "T:Stay:Z"}));
+  adder->to = z;
+  Step();
+  EXPECT_EQ(Take(), (Log_{"T:Stay:Z", "Z:Stay:T"}));
+  Step();
+  EXPECT_EQ(Take(), (Log_{"T:Stay:Z", "Z:Stay:T"}));
+}
+
 // Changes made by callbacks while events are handed out: the hand-out goes on
 // over what is left, the ended pairs report their Exit at the next step, the
 // new collider enters then, and a step asked for from a callback is refused.
