@@ -57,7 +57,8 @@ struct LayerScene {
   std::vector<Transform*> movers, triggers;
   int hits = 0;
   int step = 0;
-  explicit LayerScene(int triggerCount) {
+  // Box triggers: the fuel piles' volumes that zombies stand in.
+  explicit LayerScene(int triggerCount, bool boxTriggers = false) {
     Log::SetEcho(false);
     for (int i = 0; i < kMovers; ++i) {
       GameObject* go = engine.CreateGameObject("Mover");
@@ -70,9 +71,15 @@ struct LayerScene {
     for (int i = 0; i < triggerCount; ++i) {
       GameObject* go = engine.CreateGameObject("Trigger");
       go->transform()->position(TriggerAt(i, 0));
-      auto* s = go->AddComponent<SphereCollider>();
-      s->isTrigger = true;
-      s->radius(2);
+      if (boxTriggers) {
+        auto* b = go->AddComponent<BoxCollider>();
+        b->isTrigger = true;
+        b->size = {4, 2, 4};
+      } else {
+        auto* s = go->AddComponent<SphereCollider>();
+        s->isTrigger = true;
+        s->radius(2);
+      }
       if (i % 3 == 0) go->AddComponent<StayCounter>()->hits = &hits;
       else go->AddComponent<Detector>()->hits = &hits;
       triggers.push_back(go->transform());
@@ -101,7 +108,7 @@ struct BareScene {
   int triggers = 0;
   int hits = 0;
   int step = 0;
-  explicit BareScene(int triggerCount) : triggers(triggerCount) {
+  explicit BareScene(int triggerCount, bool boxTriggers = false) : triggers(triggerCount) {
     world.setGravity(btVector3(0, -9.81f, 0));
     for (int i = 0; i < kMovers; ++i) {
       Vector3 p = MoverAt(i, 0);
@@ -109,7 +116,11 @@ struct BareScene {
       else if (i % 3 == 1) Add(new btSphereShape(0.4f), p, false);
       else Add(new btCapsuleShape(0.3f, 1.4f), p, false);
     }
-    for (int i = 0; i < triggerCount; ++i) Add(new btSphereShape(2), TriggerAt(i, 0), true);
+    for (int i = 0; i < triggerCount; ++i) {
+      btCollisionShape* shape = boxTriggers ? static_cast<btCollisionShape*>(new btBoxShape(btVector3(2, 1, 2)))
+                                            : new btSphereShape(2);
+      Add(shape, TriggerAt(i, 0), true);
+    }
   }
   btCollisionObject* Add(btCollisionShape* shape, const Vector3& p, bool trigger) {
     shapes.emplace_back(shape);
@@ -145,9 +156,9 @@ struct BareScene {
   }
 };
 
-void FixedStep(benchmark::State& state, int triggers) {
-  LayerScene layer(triggers);
-  BareScene bare(triggers);
+void FixedStep(benchmark::State& state, int triggers, bool boxTriggers = false) {
+  LayerScene layer(triggers, boxTriggers);
+  BareScene bare(triggers, boxTriggers);
   for (int i = 0; i < 50; ++i) {  // warm up: pairs formed, caches filled
     layer.Step();
     bare.Step();
@@ -161,8 +172,12 @@ void FixedStep(benchmark::State& state, int triggers) {
 
 void BM_PhysicsFixedStep_300Kinematic_20Triggers(benchmark::State& state) { FixedStep(state, 20); }
 void BM_PhysicsFixedStep_300Kinematic_60Triggers(benchmark::State& state) { FixedStep(state, 60); }
+// Spheres, capsules and boxes in box triggers: the layer's closed forms
+// against Bullet's GJK for the first two.
+void BM_PhysicsFixedStep_300Kinematic_60BoxTriggers(benchmark::State& state) { FixedStep(state, 60, true); }
 BENCHMARK(BM_PhysicsFixedStep_300Kinematic_20Triggers)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PhysicsFixedStep_300Kinematic_60Triggers)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PhysicsFixedStep_300Kinematic_60BoxTriggers)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // --- ray casts ------------------------------------------------------------------
 

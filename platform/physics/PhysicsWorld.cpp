@@ -39,13 +39,37 @@ enum Group : int { kGroupSolid = 1, kGroupBody = 2, kGroupTrigger = 4, kGroupAll
 
 struct BodyRec;
 
+constexpr uint32_t kNoPair = ~0u;
+
+// The behaviours of one object, inline for the usual few: a collider taking
+// its receivers, and a hand-out copying them, allocate nothing.
+class BehaviourList {
+ public:
+  static constexpr size_t kInline = 8;
+  size_t size() const { return n_; }
+  const Ref<Behaviour>& operator[](size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+  void push_back(Ref<Behaviour> b) {
+    if (n_ < kInline) inline_[n_] = b;
+    else more_.push_back(b);
+    ++n_;
+  }
+  void clear() {
+    n_ = 0;
+    more_.clear();
+  }
+
+ private:
+  std::array<Ref<Behaviour>, kInline> inline_{};
+  std::vector<Ref<Behaviour>> more_;
+  size_t n_ = 0;
+};
+
 struct ColliderRec {
   Collider* collider = nullptr;
   uint64_t serial = 0;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // own object; null while part of a body
   BodyRec* body = nullptr;
-  uint64_t stamp = 0;
   // The values the shape was made from, to notice authored changes.
   Collider::Kind kind = Collider::Kind::Box;
   Vector3 center{0};
@@ -54,11 +78,13 @@ struct ColliderRec {
   bool trigger = false;
   // Behaviours of the object that may hear trigger events, refreshed when the
   // object's component list changes.
-  std::vector<Ref<Behaviour>> receivers;
+  BehaviourList receivers;
   size_t receiversFor = static_cast<size_t>(-1);  // component count they were taken at
   bool hearsStay = false;                         // a receiver overrides OnTriggerStay
   size_t slot = 0;                                // index in the world's collider list
-  std::vector<uint32_t> pairs;                    // the trigger pairs it is in
+  // The trigger pairs it is in: a list threaded through the pair slots.
+  uint32_t firstPair = kNoPair;
+  uint32_t pairCount = 0;
 };
 
 struct BodyRec {
@@ -82,10 +108,9 @@ struct JointRec {
   BodyRec* b = nullptr;
 };
 
-constexpr uint32_t kNoPair = ~0u;
-
 // Pairs live in slots that keep their index for their whole life, linked in
-// creation order: a pair that ends is unlinked, nothing else moves.
+// creation order: a pair that ends is unlinked, nothing else moves. Each pair
+// is also in the lists of its two colliders (side 0 is a's, side 1 b's).
 struct Pair {
   ColliderRec* a = nullptr;  // lower serial
   ColliderRec* b = nullptr;
@@ -93,15 +118,20 @@ struct Pair {
   uint64_t seen = 0;   // step it was last found in
   uint64_t order = 0;  // creation order
   uint32_t prev = kNoPair, next = kNoPair;
+  uint32_t prevOf[2] = {kNoPair, kNoPair}, nextOf[2] = {kNoPair, kNoPair};
   bool alive = false;
+  int SideOf(const ColliderRec* r) const { return r == a ? 0 : 1; }
 };
 
 // What a ray cast checks for every collider: the bits of the authored values
 // its shape was made from, and where the component keeps them (a sphere's one
-// value three times). One array, no virtual calls or branches per kind: the
-// check runs before every query.
+// value three times); the transform and its change stamp as last synced. One
+// array, no virtual calls or branches per kind: the check runs before every
+// query and step.
 struct Watch {
   const Collider* collider;
+  const Transform* transform;
+  uint64_t stamp;
   const void* dim[3];
   uint32_t was[6];  // center x y z, dims
   bool trigger;
@@ -205,6 +235,167 @@ class SphereCapsuleAlgorithm final : public btActivatingCollisionAlgorithm {
   bool capsuleFirst_;
 };
 
+// The parameter t in [0, 1] of the point of segment o + t d nearest to the
+// box [-h, h]. The squared distance is convex and quadratic between the
+// points where a coordinate crosses a face: each piece is solved exactly.
+btScalar SegmentNearestToBox(const btVector3& o, const btVector3& d, const btVector3& h) {
+  std::array<btScalar, 8> cuts{};
+  int n = 0;
+  cuts[n++] = 0;
+  cuts[n++] = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < SIMD_EPSILON) continue;
+    for (btScalar f : {-h[i], h[i]}) {
+      btScalar t = (f - o[i]) / d[i];
+      if (t > 0 && t < 1) cuts[n++] = t;
+    }
+  }
+  for (int k = 1; k < n; ++k)  // at most eight: an insertion sort
+    for (int j = k; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+  auto dist2 = [&](btScalar t) {
+    btScalar s = 0;
+    for (int i = 0; i < 3; ++i) {
+      btScalar p = o[i] + t * d[i], e = p > h[i] ? p - h[i] : p < -h[i] ? p + h[i] : 0;
+      s += e * e;
+    }
+    return s;
+  };
+  btScalar best = 0, bestD = dist2(0);
+  for (int k = 0; k + 1 < n; ++k) {
+    const btScalar t0 = cuts[k], t1 = cuts[k + 1], mid = (t0 + t1) / 2;
+    // Within the piece each coordinate is inside its slab or beyond one face for good.
+    btScalar num = 0, den = 0;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar p = o[i] + mid * d[i];
+      if (p >= -h[i] && p <= h[i]) continue;
+      const btScalar face = p > 0 ? h[i] : -h[i];
+      num -= d[i] * (o[i] - face);
+      den += d[i] * d[i];
+    }
+    btScalar t = den > 0 ? btClamped(num / den, t0, t1) : t0;
+    for (btScalar c : {t, t1}) {
+      btScalar dc = dist2(c);
+      if (dc < bestD) bestD = dc, best = c;
+    }
+  }
+  return best;
+}
+
+// A capsule or a sphere (a capsule of no length) against a box in closed
+// form, for pairs with a trigger in them (nothing is pushed apart there, only
+// the overlap counts): the village's zombies stand in the fuel piles' box
+// triggers, houses and piles stand in the character's spheres, and Bullet
+// would run GJK and EPA for each of them at every step. Like GJK it takes the
+// box as its inner box rounded by the margin and the capsule as its segment
+// rounded by the radius; a segment that reaches the inner box is pushed out
+// along the face axis of least overlap.
+class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
+ public:
+  CapsuleBoxAlgorithm(btPersistentManifold* mf, const btCollisionAlgorithmConstructionInfo& ci,
+                      const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, bool boxFirst)
+      : btActivatingCollisionAlgorithm(ci, a, b), manifold_(mf), boxFirst_(boxFirst) {
+    if (!manifold_ && m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject())) {
+      manifold_ = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+      ownManifold_ = true;
+    }
+  }
+  ~CapsuleBoxAlgorithm() override {
+    if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
+  }
+
+  void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo&,
+                        btManifoldResult* out) override {
+    if (!manifold_) return;
+    out->setPersistentManifold(manifold_);
+    const btCollisionObjectWrapper* bw = boxFirst_ ? a : b;
+    const btCollisionObjectWrapper* cw = boxFirst_ ? b : a;
+    const auto* box = static_cast<const btBoxShape*>(bw->getCollisionShape());
+    const btCollisionShape* round = cw->getCollisionShape();
+    const btTransform& bt = bw->getWorldTransform();
+    const btTransform& ct = cw->getWorldTransform();
+    const btMatrix3x3& basis = bt.getBasis();
+    const btVector3 h = box->getHalfExtentsWithoutMargin();
+    const btScalar margin = box->getMargin();
+    btScalar half = 0, radius;
+    btVector3 axis(0, 1, 0);
+    if (round->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+      const auto* capsule = static_cast<const btCapsuleShape*>(round);
+      half = capsule->getHalfHeight();
+      radius = capsule->getRadius();
+      axis = basis.transpose() * ct.getBasis().getColumn(capsule->getUpAxis());
+    } else {
+      radius = static_cast<const btSphereShape*>(round)->getRadius();
+    }
+    // The capsule's segment in the box's frame, from end to end.
+    const btVector3 from = bt.invXform(ct.getOrigin()) - axis * half, along = axis * (2 * half);
+    const btVector3 p = from + along * SegmentNearestToBox(from, along, h);
+    const btVector3 q(btClamped(p.x(), -h.x(), h.x()), btClamped(p.y(), -h.y(), h.y()), btClamped(p.z(), -h.z(), h.z()));
+    btVector3 n = p - q;  // from the box to the capsule, in the box's frame
+    const btScalar len = n.length();
+    btScalar dist;
+    btVector3 onBox(0, 0, 0), onSegment(0, 0, 0);
+    if (len > SIMD_EPSILON) {
+      n /= len;
+      dist = len - radius - margin;
+      onBox = q;
+      onSegment = p;
+    } else {
+      // The segment reaches the inner box: the face axis that takes the least push.
+      const btVector3 to = from + along;
+      btScalar least = BT_LARGE_FLOAT;
+      for (int i = 0; i < 3; ++i) {
+        const btScalar lo = std::min(from[i], to[i]), hi = std::max(from[i], to[i]);
+        for (int sign : {1, -1}) {
+          const btScalar push = sign > 0 ? h[i] - lo : hi + h[i];
+          if (push >= least) continue;
+          least = push;
+          n = btVector3(0, 0, 0);
+          n[i] = static_cast<btScalar>(sign);
+          onSegment = (sign > 0) == (from[i] < to[i]) ? from : to;  // its deepest end
+        }
+      }
+      dist = -least - radius - margin;
+      onBox = onSegment + n * least;
+    }
+    if (dist > manifold_->getContactBreakingThreshold()) {
+      if (ownManifold_) out->refreshContactPoints();
+      return;
+    }
+    const btVector3 nw = basis * n;
+    // The normal is on the second object and points to the first.
+    if (boxFirst_) out->addContactPoint(-nw, bt(onSegment) - nw * radius, dist);
+    else out->addContactPoint(nw, bt(onBox) + nw * margin, dist);
+    if (ownManifold_) out->refreshContactPoints();
+  }
+
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+  }
+
+  // Solid pairs keep Bullet's own algorithm: their contacts push bodies.
+  struct CreateFunc final : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithmCreateFunc* solid = nullptr;
+    explicit CreateFunc(bool boxFirst) { m_swapped = boxFirst; }
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* a,
+                                                   const btCollisionObjectWrapper* b) override {
+      if (a->getCollisionObject()->getUserIndex2() != 1 && b->getCollisionObject()->getUserIndex2() != 1)
+        return solid->CreateCollisionAlgorithm(ci, a, b);
+      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CapsuleBoxAlgorithm));
+      return new (mem) CapsuleBoxAlgorithm(ci.m_manifold, ci, a, b, m_swapped);
+    }
+  };
+
+ private:
+  btPersistentManifold* manifold_;
+  bool ownManifold_ = false;
+  bool boxFirst_;
+};
+
 void ReadAuthored(const Collider& c, Collider::Kind& kind, Vector3& center, Vector3& dims, bool& trigger) {
   kind = c.kind();
   center = c.center;
@@ -232,6 +423,7 @@ struct PhysicsWorld::Impl {
   Engine& engine;
   // Before the dispatcher, which holds them.
   SphereCapsuleAlgorithm::CreateFunc sphereCapsule{false}, capsuleSphere{true};
+  CapsuleBoxAlgorithm::CreateFunc capsuleBox{false}, boxCapsule{true}, sphereBox{false}, boxSphere{true};
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -261,6 +453,7 @@ struct PhysicsWorld::Impl {
   // drops switch colliders on and off in the middle of a fight.
   std::vector<std::unique_ptr<ColliderRec>> spareColliders;
   std::vector<PendingExit> pendingExits;
+  std::vector<PendingExit> exitsNow;  // the ones being handed out
   struct Ended {
     Ref<Collider> a, b;
   };
@@ -276,6 +469,28 @@ struct PhysicsWorld::Impl {
     world.setForceUpdateAllAabbs(false);
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &sphereCapsule);
     dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &capsuleSphere);
+    capsuleBox.solid = config.getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    boxCapsule.solid = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
+    dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &capsuleBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &boxCapsule);
+    sphereBox.solid = config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    boxSphere.solid = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE);
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
+    // Sized once for a busy level (a village holds some 200 colliders and 130
+    // pairs), so that a fight reaching a new peak does not grow them mid-frame.
+    constexpr size_t kColliders = 1024, kPairs = 1024, kPerStep = 256;
+    colliders.reserve(kColliders);
+    watches.reserve(kColliders);
+    spareColliders.reserve(kColliders);
+    bodies.reserve(kColliders);
+    pairSlots.reserve(kPairs);
+    freePairs.reserve(kPairs);
+    for (auto* v : {&fresh, &unlinkLater, &endingNow}) v->reserve(kPerStep);
+    ended.reserve(kPerStep);
+    order.reserve(kPerStep);
+    pendingExits.reserve(kPerStep);
+    exitsNow.reserve(kPerStep);
   }
 
   ~Impl() {
@@ -383,13 +598,13 @@ struct PhysicsWorld::Impl {
     r.serial = c.serial_;
     ReadAuthored(c, r.kind, r.center, r.dims, r.trigger);
     r.scale = c.transform()->lossyScale();
-    r.stamp = c.transform()->ChangeStamp();
     r.shape = MakeShape(r);
     c.rec_ = &r;
     r.slot = colliders.size();
     colliders.push_back(std::move(rec));
     watches.emplace_back();
     Remember(r);
+    watches[r.slot].stamp = c.transform()->ChangeStamp();
     if (BodyRec* b = SimulatedBodyFor(c)) {
       r.body = b;
       b->children.push_back(&r);
@@ -429,7 +644,6 @@ struct PhysicsWorld::Impl {
     r->object.reset();
     r->shape.reset();
     r->body = nullptr;
-    r->stamp = 0;
     r->kind = Collider::Kind::Box;
     r->center = r->dims = Vector3{0};
     r->scale = Vector3{1};
@@ -438,16 +652,20 @@ struct PhysicsWorld::Impl {
     r->receiversFor = static_cast<size_t>(-1);
     r->hearsStay = false;
     r->slot = 0;
-    r->pairs.clear();
+    r->firstPair = kNoPair;
+    r->pairCount = 0;
     spareColliders.push_back(std::move(r));
   }
 
   // The live pair of a and b, if any: looked up in the shorter of their lists
   // (a handful of pairs each; a map would allocate per new pair).
   uint32_t FindPair(const ColliderRec* a, const ColliderRec* b, uint64_t key) const {
-    const std::vector<uint32_t>& list = a->pairs.size() <= b->pairs.size() ? a->pairs : b->pairs;
-    for (uint32_t s : list)
-      if (pairSlots[s].key == key) return s;
+    const ColliderRec* r = a->pairCount <= b->pairCount ? a : b;
+    for (uint32_t s = r->firstPair; s != kNoPair;) {
+      const Pair& p = pairSlots[s];
+      if (p.key == key) return s;
+      s = p.nextOf[p.SideOf(r)];
+    }
     return kNoPair;
   }
 
@@ -490,6 +708,7 @@ struct PhysicsWorld::Impl {
     Watch& w = watches[r.slot];
     const Collider& c = *r.collider;
     w.collider = &c;
+    w.transform = c.transform();
     switch (r.kind) {
       case Collider::Kind::Box: {
         const Vector3& s = static_cast<const BoxCollider&>(c).size;
@@ -519,11 +738,12 @@ struct PhysicsWorld::Impl {
   }
 
   void SyncCollider(ColliderRec& r) {
-    bool reshape = Changed(watches[r.slot]);
-    const Transform& t = *r.collider->transform();
+    Watch& w = watches[r.slot];
+    bool reshape = Changed(w);
+    const Transform& t = *w.transform;
     uint64_t st = t.ChangeStamp();
-    bool moved = st != r.stamp;
-    r.stamp = st;
+    bool moved = st != w.stamp;
+    w.stamp = st;
     if (moved) {
       Vector3 s = t.lossyScale();
       if (s != r.scale) {
@@ -609,7 +829,7 @@ struct PhysicsWorld::Impl {
     world.removeRigidBody(b.body.get());
     for (ColliderRec* r : b.children) {
       r->body = nullptr;
-      r->stamp = 0;
+      watches[r->slot].stamp = 0;
       AddOwnObject(*r);
     }
     b.children.clear();
@@ -698,7 +918,7 @@ struct PhysicsWorld::Impl {
     for (BodyRec* b : order) {
       uint64_t st = b->rb->transform()->ChangeStamp();
       b->stamp = st;
-      for (ColliderRec* r : b->children) r->stamp = st;
+      for (ColliderRec* r : b->children) watches[r->slot].stamp = st;
     }
   }
 
@@ -770,9 +990,13 @@ struct PhysicsWorld::Impl {
   // only authored values are looked at.
   void SyncColliders(bool maybeMoved) {
     for (size_t i = 0; i < colliders.size();) {
-      // The components are spread over the heap: ask for them a few ahead.
-      if (i + 16 < watches.size()) __builtin_prefetch(&watches[i + 16].collider->center);
-      if (!maybeMoved && !Changed(watches[i])) {
+      // The components and transforms are spread over the heap: ask for them a few ahead.
+      if (i + 16 < watches.size()) {
+        __builtin_prefetch(&watches[i + 16].collider->center);
+        watches[i + 16].transform->Prefetch();
+      }
+      const Watch& w = watches[i];
+      if (!Changed(w) && (!maybeMoved || w.transform->ChangeStamp() == w.stamp)) {
         ++i;
         continue;
       }
@@ -905,8 +1129,8 @@ struct PhysicsWorld::Impl {
     p.seen = steps;
     p.order = nextPairOrder++;
     p.alive = true;
-    a->pairs.push_back(s);
-    b->pairs.push_back(s);
+    Thread(s, a);
+    Thread(s, b);
     ++livePairs;
     return s;
   }
@@ -926,27 +1150,56 @@ struct PhysicsWorld::Impl {
     freePairs.push_back(s);
   }
 
-  static void DropSlot(std::vector<uint32_t>& v, uint32_t s) {
-    auto it = std::find(v.begin(), v.end(), s);
-    if (it == v.end()) return;
-    *it = v.back();
-    v.pop_back();
+  // Puts pair s at the head of r's list.
+  void Thread(uint32_t s, ColliderRec* r) {
+    Pair& p = pairSlots[s];
+    int side = p.SideOf(r);
+    p.prevOf[side] = kNoPair;
+    p.nextOf[side] = r->firstPair;
+    if (r->firstPair != kNoPair) {
+      Pair& head = pairSlots[r->firstPair];
+      head.prevOf[head.SideOf(r)] = s;
+    }
+    r->firstPair = s;
+    ++r->pairCount;
+  }
+
+  void Unthread(uint32_t s, ColliderRec* r) {
+    Pair& p = pairSlots[s];
+    int side = p.SideOf(r);
+    uint32_t prev = p.prevOf[side], next = p.nextOf[side];
+    if (prev != kNoPair) {
+      Pair& q = pairSlots[prev];
+      q.nextOf[q.SideOf(r)] = next;
+    } else {
+      r->firstPair = next;
+    }
+    if (next != kNoPair) {
+      Pair& q = pairSlots[next];
+      q.prevOf[q.SideOf(r)] = prev;
+    }
+    --r->pairCount;
   }
 
   void EndPair(uint32_t s) {
     Pair& p = pairSlots[s];
     p.alive = false;
     --livePairs;
-    DropSlot(p.a->pairs, s);
-    DropSlot(p.b->pairs, s);
+    Unthread(s, p.a);
+    Unthread(s, p.b);
     // The hand-out walks the list: it stays linked until the walk is over.
     if (dispatching) unlinkLater.push_back(s);
     else UnlinkPair(s);
   }
 
   void EndPairsOf(ColliderRec* r) {
-    if (r->pairs.empty()) return;
-    endingNow = r->pairs;
+    if (r->pairCount == 0) return;
+    endingNow.clear();
+    for (uint32_t s = r->firstPair; s != kNoPair;) {
+      endingNow.push_back(s);
+      const Pair& p = pairSlots[s];
+      s = p.nextOf[p.SideOf(r)];
+    }
     std::sort(endingNow.begin(), endingNow.end(),
               [&](uint32_t x, uint32_t y) { return pairSlots[x].order < pairSlots[y].order; });
     for (uint32_t s : endingNow) {
@@ -964,7 +1217,7 @@ struct PhysicsWorld::Impl {
            dynamic_cast<const CharacterJoint*>(c);
   }
 
-  static const std::vector<Ref<Behaviour>>& Receivers(ColliderRec& r) {
+  static const BehaviourList& Receivers(ColliderRec& r) {
     GameObject* g = r.collider->gameObject();
     const auto& comps = g->components();
     if (r.receiversFor != comps.size()) {
@@ -972,7 +1225,7 @@ struct PhysicsWorld::Impl {
       r.hearsStay = false;
       for (auto& c : comps)
         if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !IsPhysicsPart(b)) {
-          r.receivers.emplace_back(b);
+          r.receivers.push_back(b);
           r.hearsStay = r.hearsStay || b->Overrides(kCallTriggerStay);
         }
       r.receiversFor = comps.size();
@@ -991,23 +1244,16 @@ struct PhysicsWorld::Impl {
   static void Deliver(const Ref<Collider>& receiver, const Ref<Collider>& other, Event e) {
     Collider* rc = receiver.Get();
     if (!rc) return;
-    constexpr size_t kInline = 8;
-    std::array<Ref<Behaviour>, kInline> small;
-    std::vector<Ref<Behaviour>> large;
-    size_t n = 0;
+    BehaviourList list;
     if (ColliderRec* r = rc->rec_) {
-      const auto& rs = Receivers(*r);
-      n = rs.size();
-      if (n == 0) return;
-      if (n <= kInline) std::copy(rs.begin(), rs.end(), small.begin());
-      else large = rs;
+      list = Receivers(*r);
     } else {
       for (auto& c : rc->gameObject()->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !IsPhysicsPart(b)) large.emplace_back(b);
-      n = large.size();
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !IsPhysicsPart(b)) list.push_back(b);
     }
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-      Behaviour* b = (large.empty() ? small[i] : large[i]).Get();
+      Behaviour* b = list[i].Get();
       Collider* o = other.Get();
       if (!o) return;
       if (!b || !b->isActiveAndEnabled()) continue;
@@ -1038,17 +1284,27 @@ struct PhysicsWorld::Impl {
     if (pairSlots[s].alive) Deliver(b, a, e);
   }
 
+  // The same for Stay, skipping a side none of whose behaviours overrides it
+  // (a zombie in a fuel pile hears nothing of it, at every step).
+  void DeliverStay(uint32_t s) {
+    const Pair& p = pairSlots[s];
+    Ref<Collider> a(p.a->collider), b(p.b->collider);
+    if (HearsStay(*p.a)) Deliver(a, b, Event::Stay);
+    if (pairSlots[s].alive && HearsStay(*pairSlots[s].b)) Deliver(b, a, Event::Stay);
+  }
+
   void Dispatch() {
     if (pendingExits.empty() && livePairs == 0 && ended.empty()) return;
-    auto exits = std::move(pendingExits);
-    pendingExits.clear();
+    // Callbacks may queue new ones (handed out at the next step); both lists keep their capacity.
+    exitsNow.swap(pendingExits);
     dispatching = true;
-    for (auto& x : exits) Deliver(x.stays, x.gone, Event::Exit);
+    for (auto& x : exitsNow) Deliver(x.stays, x.gone, Event::Exit);
+    exitsNow.clear();
     for (uint32_t s : fresh) DeliverPair(s, Event::Enter);
     // Slots are neither freed nor added while dispatching: the links stay valid.
     for (uint32_t s = firstPair; s != kNoPair; s = pairSlots[s].next) {
       const Pair& p = pairSlots[s];
-      if (p.alive && (HearsStay(*p.a) || HearsStay(*p.b))) DeliverPair(s, Event::Stay);
+      if (p.alive && (HearsStay(*p.a) || HearsStay(*p.b))) DeliverStay(s);
     }
     for (auto& x : ended) {
       Deliver(x.a, x.b, Event::Exit);
@@ -1061,11 +1317,17 @@ struct PhysicsWorld::Impl {
   // Exits of a collider about to be deleted go out now, while it still exists.
   void FlushExitsOf(Collider& c) {
     if (pendingExits.empty()) return;
-    std::vector<PendingExit> now;
+    // On the stack for the usual few: a callback may come back here for another collider.
+    constexpr size_t kInline = 8;
+    std::array<PendingExit, kInline> small;
+    std::vector<PendingExit> large;
+    size_t n = 0;
     auto& pe = pendingExits;
     for (size_t i = 0; i < pe.size();) {
       if (pe[i].gone.Get() == &c) {
-        now.push_back(pe[i]);
+        if (n < kInline) small[n] = pe[i];
+        else large.push_back(pe[i]);
+        ++n;
         pe.erase(pe.begin() + static_cast<long>(i));
       } else if (pe[i].stays.Get() == &c) {
         pe.erase(pe.begin() + static_cast<long>(i));
@@ -1076,7 +1338,10 @@ struct PhysicsWorld::Impl {
     // Outside a frame this is the engine or a test tearing the scene down:
     // nobody should be told anything then.
     if (!engine.InFrame()) return;
-    for (auto& x : now) Deliver(x.stays, x.gone, Event::Exit);
+    for (size_t i = 0; i < n; ++i) {
+      const PendingExit& x = i < kInline ? small[i] : large[i - kInline];
+      Deliver(x.stays, x.gone, Event::Exit);
+    }
   }
 
   // ===========================================================================

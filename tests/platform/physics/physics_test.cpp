@@ -1,7 +1,10 @@
+#include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -247,6 +250,129 @@ TEST_F(PhysicsTest, SphereAndCapsuleOverlapByTheirTrueShapes) {
   }
 }
 
+// Bullet's own verdict for two collision objects placed as given: the deepest
+// point of its default algorithm (GJK and EPA for a box and a capsule or sphere).
+class BulletReference {
+ public:
+  float Distance(btCollisionObject& a, btCollisionObject& b) {
+    struct Deepest : btCollisionWorld::ContactResultCallback {
+      float d = BT_LARGE_FLOAT;
+      btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper*, int, int,
+                               const btCollisionObjectWrapper*, int, int) override {
+        d = std::min(d, static_cast<float>(p.getDistance()));
+        return 0;
+      }
+    } deepest;
+    world_.contactPairTest(&a, &b, deepest);
+    return deepest.d;
+  }
+
+ private:
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_{&config_};
+  btDbvtBroadphase broadphase_;
+  btCollisionWorld world_{&dispatcher_, &broadphase_, &config_};
+};
+
+// Capsules and spheres against boxes, one side a trigger, overlap exactly when
+// Bullet's GJK says so: turned anyhow, and many cases near the box's edges and
+// corners, which Bullet rounds by the box's margin (a sharp box would overlap
+// sooner).
+TEST_F(PhysicsTest, CapsuleOrSphereAndBoxOverlapAsBulletsOwnTestSays) {
+  std::mt19937 rng(7);
+  auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto turn = [&] {
+    Quaternion q(uni(-1, 1), uni(-1, 1), uni(-1, 1), uni(-1, 1));
+    return glm::length(q) > 1e-3f ? glm::normalize(q) : Quaternion(1, 0, 0, 0);
+  };
+  BulletReference bullet;
+  int verdicts[2][2][2] = {};  // [a sphere][near an edge or corner][overlaps]
+  for (int i = 0; i < 2400; ++i) {
+    const bool nearEdge = i % 2 == 1;
+    const bool triggerOnCapsule = i % 4 >= 2;
+    const bool sphere = i % 8 >= 4;
+    const Vector3 half(uni(0.2f, 1.5f), uni(0.2f, 1.5f), uni(0.2f, 1.5f));
+    const Quaternion boxTurn = turn();
+    const Vector3 boxAt(uni(-3, 3), uni(-3, 3), uni(-3, 3));
+    const float radius = uni(0.1f, 0.5f), cylinder = sphere ? 0.f : uni(0.1f, 2.f);
+    const int direction = static_cast<int>(rng() % 3);
+    Vector3 axisDir(0);
+    axisDir[direction] = 1;
+    Vector3 capsuleAt;
+    Quaternion capsuleTurn;
+    if (!nearEdge) {
+      capsuleTurn = turn();
+      const Vector3 reach = half + Vector3(radius + cylinder / 2 + 0.1f);
+      capsuleAt = boxAt + Vector3(uni(-reach.x, reach.x), uni(-reach.y, reach.y), uni(-reach.z, reach.z));
+    } else {
+      // One end of the segment just off a corner (or an edge) of the box,
+      // the capsule leaning away from it.
+      Vector3 sign(rng() % 2 ? 1.f : -1.f, rng() % 2 ? 1.f : -1.f, rng() % 2 ? 1.f : -1.f);
+      Vector3 corner = half * sign;
+      if (rng() % 2) {
+        const int along = static_cast<int>(rng() % 3);
+        sign[along] = 0;
+        corner[along] = uni(-half[along], half[along]);
+      }
+      const Vector3 out = glm::normalize(sign);
+      const Vector3 end = corner + out * (radius + uni(-0.06f, 0.06f));
+      Vector3 lean = glm::normalize(out + Vector3(uni(-0.5f, 0.5f), uni(-0.5f, 0.5f), uni(-0.5f, 0.5f)));
+      if (glm::dot(lean, out) < 0.3f) lean = out;
+      capsuleTurn = glm::rotation(axisDir, boxTurn * lean);
+      capsuleAt = boxAt + boxTurn * (end + lean * (cylinder / 2));
+    }
+
+    GameObject* block = Make("Box", boxAt);
+    block->transform()->rotation(boxTurn);
+    auto* box = block->AddComponent<BoxCollider>();
+    box->size = half * 2.f;
+    box->isTrigger = !triggerOnCapsule;
+    GameObject* zombie = Make("Capsule", capsuleAt);
+    zombie->transform()->rotation(capsuleTurn);
+    if (sphere) {
+      auto* ball = zombie->AddComponent<SphereCollider>();
+      ball->radius(radius);
+      ball->isTrigger = triggerOnCapsule;
+    } else {
+      auto* capsule = zombie->AddComponent<CapsuleCollider>();
+      capsule->radius = radius;
+      capsule->height = cylinder + 2 * radius;
+      capsule->direction = direction;
+      capsule->isTrigger = triggerOnCapsule;
+    }
+    Step();
+    const bool engineSays = engine.GetSystem<PhysicsWorld>().PairCount() == 1;
+
+    auto pose = [](const Transform* t) {
+      const Quaternion q = t->rotation();
+      const Vector3 p = t->position();
+      return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+    };
+    btBoxShape boxShape(btVector3(half.x, half.y, half.z));
+    std::unique_ptr<btConvexInternalShape> capsuleShape;
+    if (sphere) capsuleShape = std::make_unique<btSphereShape>(radius);
+    else if (direction == 0) capsuleShape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
+    else if (direction == 2) capsuleShape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+    else capsuleShape = std::make_unique<btCapsuleShape>(radius, cylinder);
+    btCollisionObject a, b;
+    a.setCollisionShape(&boxShape);
+    a.setWorldTransform(pose(block->transform()));
+    b.setCollisionShape(capsuleShape.get());
+    b.setWorldTransform(pose(zombie->transform()));
+    const float d = bullet.Distance(a, b);
+    engine.DestroyImmediate(block);
+    engine.DestroyImmediate(zombie);
+    if (std::abs(d) < 1e-4f) continue;  // touching: either answer is right
+    SCOPED_TRACE("case " + std::to_string(i) + ", Bullet's distance " + std::to_string(d));
+    EXPECT_EQ(engineSays, d < 0);
+    ++verdicts[sphere][nearEdge][d < 0];
+  }
+  // Both answers came up often in every kind of case.
+  for (auto& shape : verdicts)
+    for (auto& kind : shape)
+      for (int n : kind) EXPECT_GT(n, 100);
+}
+
 TEST_F(PhysicsTest, FallingBodyPassesThroughATriggerWithEnterAndExit) {
   GameObject* zone = Make("Zone", {0, 5, 0});
   auto* box = zone->AddComponent<BoxCollider>();
@@ -329,6 +455,40 @@ TEST_F(PhysicsTest, StayReachesInheritedAndContentMadeOverrides) {
   EXPECT_EQ(Take(), (Log_{"T:Enter:Z", "T:Stay:Z", "T:Stay:Z"}));
   Step();
   EXPECT_EQ(Take(), (Log_{"T:Stay:Z", "T:Stay:Z"}));
+}
+
+// Stay skips a side none of whose behaviours overrides it, decided when that
+// side's turn comes: a listener that the first side's Stay adds to the second
+// object hears Stay in the same hand-out; the first side hears it, though the
+// second side's behaviours do not.
+struct AddsAListener : Behaviour {
+  Log_* log = nullptr;
+  GameObject* to = nullptr;
+  void OnTriggerStay(Collider& c) override {
+    log->push_back(name() + ":Stay:" + c.name());
+    if (!to) return;
+    to->AddComponent<Recorder>()->log = log;
+    to = nullptr;
+  }
+};
+
+TEST_F(PhysicsTest, StaySkipsOnlyASideThatNobodyOnItHears) {
+  GameObject* t = Make("T", {0, 0, 0});
+  auto* s = t->AddComponent<SphereCollider>();
+  s->isTrigger = true;
+  s->radius(2);
+  auto* adder = t->AddComponent<AddsAListener>();
+  adder->log = &log;
+  GameObject* z = Make("Z", {1, 0, 0});
+  z->AddComponent<BoxCollider>();
+  z->AddComponent<EnterOnly>()->log = &log;
+  Step();
+  EXPECT_EQ(Take(), (Log_{"Z:Enter:T", "T:Stay:Z"}));
+  adder->to = z;
+  Step();
+  EXPECT_EQ(Take(), (Log_{"T:Stay:Z", "Z:Stay:T"}));
+  Step();
+  EXPECT_EQ(Take(), (Log_{"T:Stay:Z", "Z:Stay:T"}));
 }
 
 // Changes made by callbacks while events are handed out: the hand-out goes on
