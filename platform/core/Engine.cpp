@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 
 namespace mf {
@@ -74,7 +75,12 @@ void Engine::Register(GameObject* go) {
 }
 
 GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
-  auto* go = new GameObject(*this, std::move(name));
+  return CreateGameObject(std::move(name), parent, 1, 0);
+}
+
+GameObject* Engine::CreateGameObject(std::string name, Transform* parent, size_t components, size_t children) {
+  auto* go = new GameObject(*this, std::move(name), components);
+  if (children > 0) spareChildren_.Take(go->transform_->children_, children);
   Register(go);
   if (parent) {
     go->transform_->parent_ = parent;
@@ -345,10 +351,17 @@ void Engine::DeleteTree(GameObject* rootObject) {
       objects_[slot]->slot_ = slot;
     }
     objects_.pop_back();
-    dying->transform_->children_.clear();
+    spareChildren_.Give(dying->transform_->children_);
     dying->transform_->parent_ = nullptr;
     // Components go before the object (Transform last, others may read it).
-    while (dying->components_.size() > 1) dying->components_.pop_back();
+    while (dying->components_.size() > 1) {
+      RecycleFields(*dying->components_.back());
+      dying->components_.pop_back();
+    }
+    std::unique_ptr<Component> transform = std::move(dying->components_.front());
+    dying->components_.clear();
+    spareComponents_.Give(dying->components_);
+    transform.reset();
   }
 }
 
@@ -368,8 +381,13 @@ void Engine::DeleteComponent(GameObject* go, Component* c) {
     if (it->get() == c) {
       std::unique_ptr<Component> dying = std::move(*it);
       list.erase(it);
+      RecycleFields(*dying);
       break;
     }
+}
+
+void Engine::RecycleFields(Component& c) {
+  if (const TypeInfo* t = c.Type(); t && t->isComponent) t->RecycleFields(&c);
 }
 
 void Engine::CompactLists() {
@@ -468,10 +486,13 @@ void Engine::RunList(std::vector<Behaviour*>& list, Fn fn) {
 }
 
 void Engine::JoinWaiting() {
-  auto waiting = std::move(joining_);
-  joining_.clear();
+  // Swapped with a kept buffer: both keep their capacity.
+  std::vector<Behaviour*>& waiting = joinScratch_;
+  waiting.clear();
+  waiting.swap(joining_);
   for (Behaviour* b : waiting)
     if (b) JoinLists(b);
+  waiting.clear();
 }
 
 void Engine::RunPendingStarts() {

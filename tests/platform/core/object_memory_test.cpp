@@ -64,6 +64,29 @@ void Register() {
       .Field("drop", &Guard::drop);
 }
 
+// Root (Guard) / Body / {Head / Eye, Arm}: lists, references and nesting.
+Template GuardTemplate() {
+  Template t;
+  t.name = "guard";
+  t.root.name = "Guard";
+  ComponentDesc c;
+  c.type = TypeRegistry::Instance().Find("Guard");
+  c.fields = {{"speed", 2.5},     {"eye", "@Body/Head/Eye"},        {"self", "@"},
+              {"path", {4, 5, 6}}, {"limbs", {"@Body/Arm", "@Body"}}, {"drop", "template:coin"}};
+  c.jsonPath = "/components/0";
+  t.root.components.push_back(c);
+  TemplateNode body, head, eye, arm;
+  body.name = "Body";
+  head.name = "Head";
+  eye.name = "Eye";
+  arm.name = "Arm";
+  head.children.push_back(eye);
+  body.children.push_back(head);
+  body.children.push_back(arm);
+  t.root.children.push_back(body);
+  return t;
+}
+
 class ObjectMemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,6 +166,51 @@ TEST_F(ObjectMemoryTest, ABehaviourBuiltInADeletedOnesMemoryDuringTheSweepUpdate
   for (int i = 0; i < 3; ++i) engine.Step(0.016f);
   ASSERT_TRUE(alive);
   EXPECT_EQ(heir->updates, 3) << "one Update per frame from the frame after the sweep";
+}
+
+TEST_F(ObjectMemoryTest, RespawningATemplateReadsItAsFreshAndTakesNothingFromTheHeap) {
+  const Template t = GuardTemplate();
+  // Two rounds fill the object memory and the kept lists and buffers.
+  for (int round = 0; round < 2; ++round) {
+    engine.Destroy(Instantiate(t));
+    engine.FlushDestroyed();
+  }
+  GameObject* before = Instantiate(t);
+  const Ref<GameObject> stale = before;
+  const Ref<Transform> staleEye = before->GetComponent<Guard>()->eye;
+  engine.Destroy(before);
+  engine.FlushDestroyed();
+
+  gAllocs = 0;
+  gCount = true;
+  GameObject* go = Instantiate(t);
+  gCount = false;
+  const int spawnAllocs = gAllocs;
+
+  ASSERT_NE(go, nullptr);
+  auto* g = go->GetComponent<Guard>();
+  EXPECT_FALSE(stale);
+  EXPECT_FALSE(staleEye);
+  EXPECT_FLOAT_EQ(g->speed, 2.5f);
+  EXPECT_EQ(g->eye.Get(), go->transform()->Find("Body/Head/Eye"));
+  EXPECT_EQ(g->self.Get(), g);
+  ASSERT_EQ(g->limbs.size(), 2u);
+  EXPECT_EQ(g->limbs[0].Get(), go->transform()->Find("Body/Arm"));
+  EXPECT_EQ(g->limbs[1].Get(), go->transform()->Find("Body"));
+  EXPECT_EQ(g->path, (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(g->drop.get(), &coin_);
+  EXPECT_EQ(go->transform()->childCount(), 1);
+  EXPECT_EQ(go->transform()->Find("Body")->childCount(), 2);
+
+  gAllocs = 0;
+  gCount = true;
+  engine.Destroy(go);
+  engine.FlushDestroyed();
+  gCount = false;
+  const int deleteAllocs = gAllocs;
+  if (!ObjectMemory::Pooled()) GTEST_SKIP() << "objects go to the heap in this build";
+  EXPECT_EQ(spawnAllocs, 0);
+  EXPECT_EQ(deleteAllocs, 0);
 }
 
 }  // namespace
