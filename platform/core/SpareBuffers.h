@@ -14,7 +14,13 @@ template <class T>
 class SpareBuffers {
  public:
   static constexpr size_t kMaxCapacity = 32;
-  static constexpr size_t kInitialKept = 64;
+  static constexpr size_t kInitialKept = 16;
+
+  // Room for the small capacities, the usual ones, up front: the first
+  // deletions of play then keep their buffers without allocating.
+  SpareBuffers() {
+    for (size_t c = 1; c <= 8; ++c) kept_[c].reserve(kInitialKept);
+  }
 
   // Gives `v` room for n elements, its elements moved along.
   void Take(std::vector<T>& v, size_t n) {
