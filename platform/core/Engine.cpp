@@ -13,6 +13,16 @@ namespace mf {
 Engine::Engine(EngineConfig config) {
   previous_ = current_;
   current_ = this;
+  // The kept buffers start at their usual sizes: the first deletions and
+  // spawns of play then take nothing from the heap.
+  constexpr size_t kKept = 64;
+  for (auto* v : {&joining_, &joinScratch_, &deadBehaviours_, &pendingStart_}) v->reserve(kKept);
+  for (auto* v : {&behaviourScratch_, &startScratch_}) v->reserve(kKept);
+  for (auto* v : {&nodeScratch_, &queueScratch_, &objectSweep_, &destroyQueue_, &afterDeletion_}) v->reserve(kKept);
+  childScratch_.reserve(kKept);
+  componentSweep_.reserve(kKept);
+  componentDestroyQueue_.reserve(kKept);
+  walkScratch_.reserve(kKept);
   if (config.resetGlobals) {
     Time::Reset();
     Random::InitState(config.seed);
