@@ -268,6 +268,8 @@ void LevelSmallVillage::CallEnemies(const Vector3& _pos) {
 void LevelSmallVillage::GenerateCollectibles(const Vector3& _pos, int _maxCount) {
   LevelScript::GenerateCollectibles(_pos, _maxCount);
   if (collectibles.empty() || !collectibles[0]) return;
+  // The oldest drops go first, so one reservation holds the pool for good.
+  collectiblePool.reserve(kMaxLyingCollectibles + size_t(std::max(_maxCount, 0)));
   Transform* parent = transform();
   if (LevelController::_instance && LevelController::_instance->currentCave)
     parent = LevelController::_instance->currentCave->transform();

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 
 namespace mf {
@@ -12,6 +13,16 @@ namespace mf {
 Engine::Engine(EngineConfig config) {
   previous_ = current_;
   current_ = this;
+  // The kept buffers start at their usual sizes: the first deletions and
+  // spawns of play then take nothing from the heap.
+  constexpr size_t kKept = 64;
+  for (auto* v : {&joining_, &joinScratch_, &deadBehaviours_, &pendingStart_}) v->reserve(kKept);
+  for (auto* v : {&behaviourScratch_, &startScratch_}) v->reserve(kKept);
+  for (auto* v : {&nodeScratch_, &queueScratch_, &objectSweep_, &destroyQueue_, &afterDeletion_}) v->reserve(kKept);
+  childScratch_.reserve(kKept);
+  componentSweep_.reserve(kKept);
+  componentDestroyQueue_.reserve(kKept);
+  walkScratch_.reserve(kKept);
   if (config.resetGlobals) {
     Time::Reset();
     Random::InitState(config.seed);
@@ -74,7 +85,12 @@ void Engine::Register(GameObject* go) {
 }
 
 GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
-  auto* go = new GameObject(*this, std::move(name));
+  return CreateGameObject(std::move(name), parent, 1, 0);
+}
+
+GameObject* Engine::CreateGameObject(std::string name, Transform* parent, size_t components, size_t children) {
+  auto* go = new GameObject(*this, std::move(name), components);
+  if (children > 0) spareChildren_.Take(go->transform_->children_, children);
   Register(go);
   if (parent) {
     go->transform_->parent_ = parent;
@@ -108,8 +124,17 @@ void Engine::OnComponentAttached(GameObject& go, Component* c, uint8_t callbacks
   b->sequence_ = nextSequence_++;
   b->bornFrame_ = frame_;
   b->callbacks_ = callbacks;
-  if (!deadBehaviours_.empty())  // a new object at a freed address
-    deadBehaviours_.erase(std::remove(deadBehaviours_.begin(), deadBehaviours_.end(), b), deadBehaviours_.end());
+  if (!deadBehaviours_.empty()) {
+    // A new behaviour in a deleted one's memory (freed memory is reused at
+    // once): the deleted one's list entries are cleared now, or the new one
+    // would inherit them and run twice.
+    auto dead = std::remove(deadBehaviours_.begin(), deadBehaviours_.end(), b);
+    if (dead != deadBehaviours_.end()) {
+      deadBehaviours_.erase(dead, deadBehaviours_.end());
+      for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_, &joining_})
+        std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
+    }
+  }
   if (callbacks & (kCallUpdate | kCallFixedUpdate | kCallLateUpdate)) {
     // Inserting into a list being walked would shift it: the walk would run
     // one behaviour twice and skip another.
@@ -336,10 +361,17 @@ void Engine::DeleteTree(GameObject* rootObject) {
       objects_[slot]->slot_ = slot;
     }
     objects_.pop_back();
-    dying->transform_->children_.clear();
+    spareChildren_.Give(dying->transform_->children_);
     dying->transform_->parent_ = nullptr;
     // Components go before the object (Transform last, others may read it).
-    while (dying->components_.size() > 1) dying->components_.pop_back();
+    while (dying->components_.size() > 1) {
+      RecycleFields(*dying->components_.back());
+      dying->components_.pop_back();
+    }
+    std::unique_ptr<Component> transform = std::move(dying->components_.front());
+    dying->components_.clear();
+    spareComponents_.Give(dying->components_);
+    transform.reset();
   }
 }
 
@@ -359,8 +391,13 @@ void Engine::DeleteComponent(GameObject* go, Component* c) {
     if (it->get() == c) {
       std::unique_ptr<Component> dying = std::move(*it);
       list.erase(it);
+      RecycleFields(*dying);
       break;
     }
+}
+
+void Engine::RecycleFields(Component& c) {
+  if (const TypeInfo* t = c.Type(); t && t->isComponent) t->RecycleFields(&c);
 }
 
 void Engine::CompactLists() {
@@ -459,10 +496,13 @@ void Engine::RunList(std::vector<Behaviour*>& list, Fn fn) {
 }
 
 void Engine::JoinWaiting() {
-  auto waiting = std::move(joining_);
-  joining_.clear();
+  // Swapped with a kept buffer: both keep their capacity.
+  std::vector<Behaviour*>& waiting = joinScratch_;
+  waiting.clear();
+  waiting.swap(joining_);
   for (Behaviour* b : waiting)
     if (b) JoinLists(b);
+  waiting.clear();
 }
 
 void Engine::RunPendingStarts() {

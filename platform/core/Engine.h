@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/SpareBuffers.h"
 
 namespace mf {
 
@@ -84,6 +85,10 @@ class Engine {
   // --- Objects ---------------------------------------------------------------
   // A new, active, empty object (awake at once), optionally under a parent.
   GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  // The same with room for `components` (its Transform included) and
+  // `children`, taken from the lists of destroyed objects (template builds
+  // know the counts, so spawning again takes nothing from the heap).
+  GameObject* CreateGameObject(std::string name, Transform* parent, size_t components, size_t children);
   // Removes the object (children and components with it) at the end of the
   // frame, or at the end of the frame in which `delay` seconds (scaled) ran out.
   void Destroy(GameObject* go, float delay = 0);
@@ -174,6 +179,7 @@ class Engine {
   void DeleteTree(GameObject* go);
   void DeleteComponent(GameObject* go, Component* c);
   void DeleteDeferred();
+  void RecycleFields(Component& c);
   void CompactLists();
   // Counts nested deletions; the count comes down even when a callback throws.
   struct Deletion {
@@ -203,11 +209,15 @@ class Engine {
     T operator[](size_t i) const { return v[base + i]; }
     void Clear() { v.resize(base); }
   };
+  std::vector<Behaviour*> joinScratch_;
   std::vector<Ref<Behaviour>> behaviourScratch_, startScratch_;
   std::vector<Ref<Transform>> childScratch_;
   std::vector<Ref<GameObject>> nodeScratch_, queueScratch_, objectSweep_;
   std::vector<Ref<Component>> componentSweep_;
   std::vector<Transform*> walkScratch_;
+  // Component and child lists of deleted objects, for the next ones.
+  SpareBuffers<std::unique_ptr<Component>> spareComponents_;
+  SpareBuffers<Transform*> spareChildren_;
 
   struct DelayedDestroy {
     float due;

@@ -5,7 +5,8 @@
 
 namespace mf {
 
-GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine) {
+GameObject::GameObject(Engine& engine, std::string n, size_t components) : name(std::move(n)), engine_(&engine) {
+  engine.spareComponents_.Take(components_, components);
   auto t = std::make_unique<Transform>();
   t->gameObject_ = this;
   t->transform_ = t.get();

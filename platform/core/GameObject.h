@@ -67,7 +67,8 @@ class GameObject final : public Object {
   // Adds a component of a registered type (content loading, cloning).
   Component* AddComponent(const TypeInfo& type);
 
-  GameObject(Engine& engine, std::string name);
+  // Room for `components` (the Transform included) is taken at once.
+  GameObject(Engine& engine, std::string name, size_t components = 1);
   ~GameObject() override;
 
  private:

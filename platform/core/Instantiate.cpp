@@ -1,5 +1,7 @@
 #include "platform/core/Instantiate.h"
 
+#include <memory>
+
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 
@@ -8,7 +10,7 @@ namespace {
 
 GameObject* BuildNode(Engine& engine, const TemplateNode& node, Transform* parent, ReadContext& ctx,
                       GameObject** rootOut = nullptr) {
-  GameObject* go = engine.CreateGameObject(node.name, parent);
+  GameObject* go = engine.CreateGameObject(node.name, parent, node.components.size() + 1, node.children.size());
   if (rootOut) *rootOut = go;  // known before any field can fail, so a failed build is undone
   go->tag = node.tag;
   go->layer = node.layer;
@@ -29,12 +31,39 @@ GameObject* BuildNode(Engine& engine, const TemplateNode& node, Transform* paren
 
 }  // namespace
 
-GameObject* BuildTemplateTree(Engine& engine, const Template& t, Transform* parent) {
-  engine.BeginConstruction();
-  std::vector<PendingRef> refs;
+// The reference list and the read context of a build, kept from build to
+// build with their capacity; a build begun inside another takes fresh ones.
+struct BuildBuffers {
+  PendingRefs refs;
   ReadContext ctx;
+  bool inUse = false;
+};
+
+GameObject* BuildTemplateTree(Engine& engine, const Template& t, Transform* parent) {
+  thread_local BuildBuffers kept;
+  std::unique_ptr<BuildBuffers> nested;
+  BuildBuffers* buffers = &kept;
+  if (kept.inUse) {
+    nested = std::make_unique<BuildBuffers>();
+    buffers = nested.get();
+  }
+  struct Use {
+    BuildBuffers& b;
+    explicit Use(BuildBuffers& buffers) : b(buffers) {
+      b.inUse = true;
+      b.refs.clear();
+    }
+    ~Use() {
+      b.refs.clear();
+      b.inUse = false;
+    }
+  } use(*buffers);
+  PendingRefs& refs = buffers->refs;
+  ReadContext& ctx = buffers->ctx;
+  ctx.validateOnly = false;
   ctx.pendingRefs = &refs;
-  ctx.findTemplate = [](std::string_view n) { return Assets::FindTemplate(n); };
+  if (!ctx.findTemplate) ctx.findTemplate = [](std::string_view n) { return Assets::FindTemplate(n); };
+  engine.BeginConstruction();
   GameObject* root = nullptr;
   try {
     ctx.path = t.root.jsonPath;

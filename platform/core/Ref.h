@@ -4,8 +4,11 @@
 // even after a new object has taken the freed slot.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
+
+#include "platform/core/ObjectMemory.h"
 
 namespace mf {
 
@@ -39,6 +42,13 @@ class Object {
   virtual ~Object() { ObjectTable::Release(index_); }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // From the object memory's size classes (see ObjectMemory.h); the virtual
+  // destructor hands delete the size of the object's own class.
+  static void* operator new(std::size_t n) { return ObjectMemory::Allocate(n); }
+  static void operator delete(void* p, std::size_t n) noexcept { ObjectMemory::Free(p, n); }
+  static void* operator new(std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
+  static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
   uint32_t HandleIndex() const { return index_; }
   uint32_t HandleGeneration() const { return generation_; }

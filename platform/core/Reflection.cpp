@@ -111,11 +111,27 @@ void ReadTreeRef(const nlohmann::json& j, ReadContext& c, const TypeInfo* compon
                  std::function<void(GameObject*)> bind) {
   if (j.is_null()) return;
   if (!j.is_string()) c.Fail("expected a reference \"@Path/To/Child\", found " + detail::JsonTypeName(j));
-  std::string s = j.get<std::string>();
+  const std::string& s = j.get_ref<const std::string&>();
   if (s.empty() || s[0] != '@') c.Fail("expected a reference \"@Path/To/Child\", found \"" + s + "\"");
-  std::string path = s.substr(1);
-  while (!path.empty() && path.front() == '/') path.erase(path.begin());
-  if (c.pendingRefs) c.pendingRefs->push_back({path, c.path, componentType, std::move(bind)});
+  std::string_view path(s);
+  path.remove_prefix(1);
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (c.pendingRefs) c.pendingRefs->Add(path, c.path, componentType, std::move(bind));
+}
+
+void PendingRefs::Add(std::string_view path, std::string_view jsonPath, const TypeInfo* componentType,
+                      std::function<void(GameObject*)> bind) {
+  if (used_ == items_.size()) items_.emplace_back();
+  PendingRef& r = items_[used_++];
+  r.path.assign(path);
+  r.jsonPath.assign(jsonPath);
+  r.componentType = componentType;
+  r.bind = std::move(bind);
+}
+
+void PendingRefs::clear() {
+  for (size_t i = 0; i < used_; ++i) items_[i].bind = nullptr;  // lets go of what binders captured
+  used_ = 0;
 }
 
 }  // namespace mf

@@ -20,6 +20,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "platform/core/SpareBuffers.h"
 
 namespace mf {
 
@@ -49,12 +50,30 @@ struct PendingRef {
   std::function<void(GameObject*)> bind;  // receives the node (the binder picks the component)
 };
 
+// The references of one build, in the order read. Kept from build to build:
+// the entries and their strings keep their capacity.
+class PendingRefs {
+ public:
+  size_t size() const { return used_; }
+  bool empty() const { return used_ == 0; }
+  PendingRef& back() { return items_[used_ - 1]; }
+  PendingRef* begin() { return items_.data(); }
+  PendingRef* end() { return items_.data() + used_; }
+  void Add(std::string_view path, std::string_view jsonPath, const TypeInfo* componentType,
+           std::function<void(GameObject*)> bind);
+  void clear();
+
+ private:
+  std::vector<PendingRef> items_;
+  size_t used_ = 0;
+};
+
 struct ReadContext {
   std::string path;  // JSON path of the value being read
   // Set while validating: references are checked against the template tree
   // instead of being bound.
   bool validateOnly = false;
-  std::vector<PendingRef>* pendingRefs = nullptr;
+  PendingRefs* pendingRefs = nullptr;
   // Looks up "template:name"; content installs it.
   std::function<const Template*(std::string_view)> findTemplate;
 
@@ -87,6 +106,9 @@ struct FieldInfo {
   std::function<void(void* owner, const nlohmann::json& value, ReadContext& ctx)> read;
   std::function<void(void* dst, const void* src, const CloneContext& ctx)> copy;
   std::function<nlohmann::json(const void* owner)> write;
+  // Lists only: keeps the list's buffer for the next object read (the owner
+  // is being deleted).
+  std::function<void(void* owner)> recycle;
 };
 
 struct TypeInfo {
@@ -113,6 +135,12 @@ struct TypeInfo {
   void ReadFields(void* owner, const nlohmann::json& obj, ReadContext& ctx) const;
   void CopyFields(void* dst, const void* src, const CloneContext& ctx) const {
     for (auto& f : fields) f.copy(dst, src, ctx);
+  }
+  // Hands the buffers of the owner's list fields on to later reads; called
+  // just before a component is deleted.
+  void RecycleFields(void* owner) const {
+    for (auto& f : fields)
+      if (f.recycle) f.recycle(owner);
   }
   nlohmann::json WriteFields(const void* owner) const {
     nlohmann::json j = nlohmann::json::object();
@@ -336,12 +364,21 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   }
 };
 
+// Buffers of deleted components' list fields, by element type (objects live
+// on the engine's thread only).
+template <class T>
+SpareBuffers<T>& FieldSpares() {
+  static auto* spares = new SpareBuffers<T>();  // never destroyed: deletions may come late in exit
+  return *spares;
+}
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static std::string Name() { return "list of " + FieldCodec<T>::Name(); }
   static void Read(std::vector<T>& out, const nlohmann::json& j, ReadContext& c) {
     if (!j.is_array()) c.Fail("expected a list, found " + detail::JsonTypeName(j));
     out.clear();
+    FieldSpares<T>().Take(out, j.size());
     out.resize(j.size());  // stable addresses for deferred reference binding
     for (size_t i = 0; i < j.size(); ++i) {
       ReadContext::Scope s(c, std::to_string(i));
@@ -349,6 +386,7 @@ struct FieldCodec<std::vector<T>> {
     }
   }
   static void Copy(std::vector<T>& d, const std::vector<T>& s, const CloneContext& ctx) {
+    FieldSpares<T>().Take(d, s.size());
     d.resize(s.size());
     for (size_t i = 0; i < s.size(); ++i) FieldCodec<T>::Copy(d[i], s[i], ctx);
   }
@@ -369,10 +407,11 @@ struct FieldCodec<A, std::enable_if_t<std::is_base_of_v<AssetRefBase, A>>> {
       return;
     }
     if (!j.is_string()) c.Fail("expected \"" + std::string(A::kKind) + ":name\", found " + detail::JsonTypeName(j));
-    std::string s = j.get<std::string>();
-    std::string prefix = std::string(A::kKind) + ":";
-    if (s.rfind(prefix, 0) != 0) c.Fail("expected \"" + prefix + "name\", found \"" + s + "\"");
-    out.name = s.substr(prefix.size());
+    const std::string& s = j.get_ref<const std::string&>();
+    const std::string_view kind = A::kKind;
+    if (s.size() <= kind.size() || s.compare(0, kind.size(), kind) != 0 || s[kind.size()] != ':')
+      c.Fail("expected \"" + std::string(kind) + ":name\", found \"" + s + "\"");
+    out.name.assign(s, kind.size() + 1);
     if constexpr (std::is_same_v<A, TemplateRef>) {
       out.ptr = c.findTemplate ? c.findTemplate(out.name) : nullptr;
       if (!out.ptr) c.Fail("unresolved reference: no template named \"" + out.name + "\"");
@@ -465,6 +504,10 @@ typename TypeRegistry::Builder<Owner>& TypeRegistry::Builder<Owner>::Field(std::
     FieldCodec<F>::Copy(detail::OwnerOf<Owner>(d)->*member, detail::OwnerOf<Owner>(s)->*member, c);
   };
   f.write = [member](const void* o) { return FieldCodec<F>::Write(detail::OwnerOf<Owner>(o)->*member); };
+  if constexpr (detail::kIsVector<F> && std::is_base_of_v<mf::Component, Owner>) {
+    if constexpr (std::is_same_v<F, std::vector<typename F::value_type>>)
+      f.recycle = [member](void* o) { FieldSpares<typename F::value_type>().Give(detail::OwnerOf<Owner>(o)->*member); };
+  }
   for (auto& existing : info_.fields)
     if (existing.name == name) {
       existing = std::move(f);

@@ -1,0 +1,31 @@
+#pragma once
+// Memory for engine objects (game objects and components). Objects come and
+// go all through play (zombies, drops), so each size class (16-byte steps up
+// to kMaxBlock) keeps a last-in first-out list of freed blocks and refills it
+// from the heap a chunk at a time: a destroyed object's memory serves the next
+// object of its size, and play reaches a point where creating and destroying
+// objects takes nothing from the heap. Chunks are never given back (live
+// objects have a ceiling in play). Larger objects, and builds with
+// AddressSanitizer (which must see every use after free), go to the heap.
+// The lists are per thread: a block freed on another thread joins that
+// thread's list, which is harmless, as every block stays valid memory.
+#include <cstddef>
+#include <cstdint>
+
+namespace mf {
+
+class ObjectMemory {
+ public:
+  static constexpr size_t kGranule = 16;
+  static constexpr size_t kMaxBlock = 4096;
+
+  static void* Allocate(size_t bytes);
+  static void Free(void* p, size_t bytes) noexcept;
+
+  // Chunks taken from the heap by this thread so far (each one allocation).
+  static uint64_t ChunkCount();
+  // False where objects go straight to the heap (AddressSanitizer builds).
+  static bool Pooled();
+};
+
+}  // namespace mf
