@@ -18,8 +18,10 @@ using namespace mf;
 
 void TowerScript::OnTriggerEnter(Collider& other) {
   EnemyScript* zombie = EnemyOf(other);
-  if (zombie && std::find(enemies.begin(), enemies.end(), Ref<EnemyScript>(zombie)) == enemies.end())
-    enemies.emplace_back(zombie);
+  if (!zombie || std::find(enemies.begin(), enemies.end(), Ref<EnemyScript>(zombie)) != enemies.end()) return;
+  // Room for a crowd at once, so zombies walking in later take nothing from the heap.
+  if (enemies.capacity() == 0) enemies.reserve(kExpectedCrowd);
+  enemies.emplace_back(zombie);
 }
 
 void TowerScript::OnTriggerExit(Collider& other) {

@@ -22,6 +22,7 @@ class TowerScript : public mf::Behaviour {
   mf::Ref<mf::Animator> anim;
   mf::Ref<mf::ParticleSystem> shootParticle;
   std::vector<mf::Ref<EnemyScript>> enemies;  // in the volume, in order of entry
+  static constexpr size_t kExpectedCrowd = 32;
   mf::Ref<EnemyScript> currentEnemy;
 
   static constexpr float kShotInterval = 1;  // seconds
