@@ -56,7 +56,7 @@ void TraceAlloc(std::size_t n) {
   void* frames[24];
   const int depth = ::backtrace(frames, 24);
   std::fprintf(stderr, "alloc %zu bytes:\n", n);
-  ::backtrace_symbols_fd(frames + 2, depth - 2, 2);
+  ::backtrace_symbols_fd(frames + 1, depth - 1, 2);
   gInTrace = false;
 }
 
