@@ -232,6 +232,9 @@ struct NavWorld::Impl {
   Engine& engine;
   std::vector<std::unique_ptr<SurfaceRec>> surfaces;
   std::vector<std::unique_ptr<AgentRec>> agents;  // registration order
+  // Records of removed agents, for the next ones: zombies enable and disable
+  // their agents as they spawn and die, and that takes nothing from the heap.
+  std::vector<std::unique_ptr<AgentRec>> spare;
   uint64_t version = 1;                           // rises with every surface change
   std::vector<Transform*> level_, nextLevel_;     // kept buffers of PrefetchWrites
 
@@ -418,7 +421,14 @@ struct NavWorld::Impl {
 
   void AddAgent(NavMeshAgent& agent) {
     if (agent.rec_) return;
-    auto r = std::make_unique<AgentRec>();
+    std::unique_ptr<AgentRec> r;
+    if (spare.empty()) {
+      r = std::make_unique<AgentRec>();
+    } else {
+      r = std::move(spare.back());
+      spare.pop_back();
+      *r = AgentRec{};
+    }
     r->agent = &agent;
     agent.rec_ = r.get();
     agents.push_back(std::move(r));
@@ -434,7 +444,9 @@ struct NavWorld::Impl {
     if (!a) return;
     Unseat(*a);
     agent.rec_ = nullptr;
-    agents.erase(std::remove_if(agents.begin(), agents.end(), [&](auto& p) { return p.get() == a; }), agents.end());
+    auto it = std::find_if(agents.begin(), agents.end(), [&](auto& p) { return p.get() == a; });
+    spare.push_back(std::move(*it));
+    agents.erase(it);
   }
 
   static Vector3 FootOf(const AgentRec& a) {
