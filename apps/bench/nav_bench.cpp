@@ -10,6 +10,7 @@
 //     street, every agent retargeted every frame, against bare Detour doing
 //     the same chase;
 //   - a frame of four surfaces with no agents on them.
+#include <DetourAlloc.h>
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -18,7 +19,9 @@
 #include <Recast.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "apps/bench/side_by_side.h"
@@ -282,6 +285,15 @@ BENCHMARK(BM_NavCrowdUpdate)->Arg(60)->Arg(200)->UseManualTime()->Unit(benchmark
 
 // --- the chase ------------------------------------------------------------------
 
+// Detour's own allocations (dtAlloc, not operator new), counted while switched on.
+bool gCountDetourAllocs = false;
+uint64_t gDetourAllocs = 0;
+void* CountingDetourAlloc(size_t size, dtAllocHint) {
+  if (gCountDetourAllocs) ++gDetourAllocs;
+  return std::malloc(size);
+}
+void DetourFree(void* p) { std::free(p); }
+
 // The bare side of the chase: what a program on Detour alone does to follow a
 // moving point without a path search per agent per frame, the policy the layer
 // follows: skip an unchanged target, look on the target's polygon before the
@@ -407,7 +419,14 @@ void BM_NavCrowdChase(benchmark::State& state) {
   nav.Update(dt);  // seat
   for (int i = 0; i < 120; ++i) frame(false, nullptr, nullptr);  // let them close in
   bench::SideBySide timing;
+  dtAllocSetCustom(CountingDetourAlloc, DetourFree);
+  gDetourAllocs = 0;
+  gCountDetourAllocs = true;
   for (auto _ : state) frame(true, &state, &timing);
+  gCountDetourAllocs = false;
+  dtAllocSetCustom(nullptr, nullptr);
+  state.counters["detour_allocs_per_frame"] =
+      static_cast<double>(gDetourAllocs) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   dtFreeCrowd(bare.crowd);
   timing.Report(state);
   float spread = 0;
