@@ -6,6 +6,7 @@
 // The scene is the game at level 3 with the finger on the joystick and the
 // character shooting at zombies that keep coming: they are too tough to die
 // and the character is healed every frame, so the fight is steady.
+#include <DetourAlloc.h>
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
@@ -60,18 +61,35 @@ void TraceAlloc(std::size_t n) {
   gInTrace = false;
 }
 
-void* CountedAlloc(std::size_t n) {
-  if (gCountAllocs.load(std::memory_order_relaxed)) {
-    if (!gIsFrameThread) {
-      gOtherThreadAllocs.fetch_add(1, std::memory_order_relaxed);
-    } else {
-      gAllocs.fetch_add(1, std::memory_order_relaxed);
-      if (gTraceAllocs) TraceAlloc(n);
-    }
+void Count(std::size_t n) {
+  if (!gCountAllocs.load(std::memory_order_relaxed)) return;
+  if (!gIsFrameThread) {
+    gOtherThreadAllocs.fetch_add(1, std::memory_order_relaxed);
+    return;
   }
+  gAllocs.fetch_add(1, std::memory_order_relaxed);
+  if (gTraceAllocs) TraceAlloc(n);
+}
+
+void* CountedAlloc(std::size_t n) {
+  Count(n);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+
+// Detour takes its memory through its own hook, past operator new: counted the
+// same way. (Bullet's hook belongs to the physics world, which takes its
+// memory from the engine's size classes; their refills come through operator
+// new and are counted here.)
+void* DetourAlloc(size_t n, dtAllocHint) {
+  Count(n);
+  return std::malloc(n ? n : 1);
+}
+void LibraryFree(void* p) { std::free(p); }
+const bool gLibraryHooks = [] {
+  dtAllocSetCustom(DetourAlloc, LibraryFree);
+  return true;
+}();
 }  // namespace
 
 void* operator new(std::size_t n) { return CountedAlloc(n); }

@@ -22,6 +22,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/ObjectMemory.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -145,6 +146,35 @@ struct PendingExit {
 }  // namespace physics_detail
 
 using namespace physics_detail;
+
+namespace {
+
+// Bullet allocates all through a step: broadphase tree nodes as moved objects
+// are re-inserted, algorithms and their pair tables as pairs come and go. Its
+// memory comes from the engine's size classes instead of the heap, so steady
+// play reaches a point where physics takes nothing from it. Bullet frees with
+// the pointer only: a header keeps the block's size. Installed before main, so
+// no block taken from malloc is ever handed to this free.
+constexpr size_t kBulletHeader = 16;
+
+void* BulletAlloc(size_t bytes) {
+  auto* block = static_cast<unsigned char*>(ObjectMemory::Allocate(bytes + kBulletHeader));
+  *reinterpret_cast<size_t*>(block) = bytes + kBulletHeader;
+  return block + kBulletHeader;
+}
+
+void BulletFree(void* p) {
+  if (!p) return;
+  unsigned char* block = static_cast<unsigned char*>(p) - kBulletHeader;
+  ObjectMemory::Free(block, *reinterpret_cast<size_t*>(block));
+}
+
+const bool gBulletMemory = [] {
+  btAlignedAllocSetCustom(BulletAlloc, BulletFree);
+  return true;
+}();
+
+}  // namespace
 
 namespace {
 
@@ -452,6 +482,9 @@ struct PhysicsWorld::Impl {
   // Removed collider records, kept with their lists' capacity: ragdolls and
   // drops switch colliders on and off in the middle of a fight.
   std::vector<std::unique_ptr<ColliderRec>> spareColliders;
+  // The same for bodies and joints: every zombie brings eleven of each.
+  std::vector<std::unique_ptr<BodyRec>> spareBodies;
+  std::vector<std::unique_ptr<JointRec>> spareJoints;
   std::vector<PendingExit> pendingExits;
   std::vector<PendingExit> exitsNow;  // the ones being handed out
   struct Ended {
@@ -484,6 +517,12 @@ struct PhysicsWorld::Impl {
     watches.reserve(kColliders);
     spareColliders.reserve(kColliders);
     bodies.reserve(kColliders);
+    spareBodies.reserve(kColliders);
+    spareJoints.reserve(kColliders);
+    // Ragdolls switch on eleven bone colliders at a death: records for a few
+    // dozen corpses at once are made with the world, not in the fight.
+    constexpr size_t kSpareColliders = 256;
+    for (size_t i = 0; i < kSpareColliders; ++i) spareColliders.push_back(std::make_unique<ColliderRec>());
     pairSlots.reserve(kPairs);
     freePairs.reserve(kPairs);
     for (auto* v : {&fresh, &unlinkLater, &endingNow}) v->reserve(kPerStep);
@@ -764,9 +803,19 @@ struct PhysicsWorld::Impl {
   // ===========================================================================
   // [SECTION] bodies
   // ===========================================================================
+  template <typename Rec>
+  static std::unique_ptr<Rec> TakeSpare(std::vector<std::unique_ptr<Rec>>& spares) {
+    if (spares.empty()) return std::make_unique<Rec>();
+    auto rec = std::move(spares.back());
+    spares.pop_back();
+    return rec;
+  }
+
   void AddBody(Rigidbody& rb) {
     if (rb.rec_) return;
-    auto rec = std::make_unique<BodyRec>();
+    auto rec = TakeSpare(spareBodies);
+    // Its colliders join the list when it starts simulating (a ragdoll at a death).
+    if (rec->children.capacity() == 0) rec->children.reserve(2);
     rec->rb = &rb;
     rec->serial = nextSerial++;
     rb.rec_ = rec.get();
@@ -782,7 +831,15 @@ struct PhysicsWorld::Impl {
     for (auto& j : joints)
       if (j->a == b || j->b == b) j->a = j->b = nullptr;
     auto it = std::find_if(bodies.begin(), bodies.end(), [&](auto& p) { return p.get() == b; });
-    if (it != bodies.end()) bodies.erase(it);
+    if (it != bodies.end()) {
+      // Back to a new record's values, the children list keeping its capacity.
+      std::vector<ColliderRec*> children = std::move(b->children);
+      children.clear();
+      *b = BodyRec{};
+      b->children = std::move(children);
+      spareBodies.push_back(std::move(*it));
+      bodies.erase(it);
+    }
     jointsDirty = true;
   }
 
@@ -1631,7 +1688,7 @@ void PhysicsWorld::WakeUp(Rigidbody& rb) {
 
 void PhysicsWorld::Add(CharacterJoint& j) {
   if (j.rec_) return;
-  auto rec = std::make_unique<JointRec>();
+  auto rec = Impl::TakeSpare(impl_->spareJoints);
   rec->joint = &j;
   j.rec_ = rec.get();
   impl_->joints.push_back(std::move(rec));
@@ -1643,7 +1700,11 @@ void PhysicsWorld::Remove(CharacterJoint& j) {
   impl_->RemoveJoint(*r);
   j.rec_ = nullptr;
   auto& v = impl_->joints;
-  v.erase(std::remove_if(v.begin(), v.end(), [&](auto& p) { return p.get() == r; }), v.end());
+  auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == r; });
+  if (it == v.end()) return;
+  *r = JointRec{};
+  impl_->spareJoints.push_back(std::move(*it));
+  v.erase(it);
 }
 bool PhysicsWorld::IsActive(const CharacterJoint& j) const { return j.rec_ && j.rec_->constraint; }
 
