@@ -17,21 +17,12 @@ uint64_t Transform::LatestChangeStamp() { return g_changeCounter; }
 uint64_t Transform::HierarchyStamp() { return g_hierarchyCounter; }
 void Transform::HierarchyChanged() { ++g_hierarchyCounter; }
 
-void Transform::MarkDirty() {
-  ++g_changeCounter;
-  MarkSubtree(g_changeCounter, true);
-}
+void Transform::MarkDirty() { changeStamp_ = ++g_changeCounter; }
 
-void Transform::MarkSubtree(uint64_t stamp, bool force) {
-  changeStamp_ = stamp;
-  // A dirty transform's descendants were marked with it, so we can stop there.
-  if (dirty_ && !force) return;
-  dirty_ = true;
-  for (auto* c : children_) c->MarkSubtree(stamp, false);
-}
-
-void Transform::UpdateWorld() const {
-  if (!dirty_) return;
+uint64_t Transform::UpdateWorld() const {
+  uint64_t stamp = changeStamp_;
+  if (parent_) stamp = std::max(stamp, parent_->UpdateWorld());
+  if (stamp == worldStamp_) return stamp;
   // T * R * S written out: the rotation's columns scaled, the position last
   // (the same values as the three products, without them).
   Matrix4x4 local = glm::mat4_cast(localRotation_);
@@ -39,23 +30,22 @@ void Transform::UpdateWorld() const {
   local[1] *= localScale_.y;
   local[2] *= localScale_.z;
   local[3] = Vector4(localPosition_, 1);
-  if (parent_) {
-    parent_->UpdateWorld();
-    world_ = parent_->world_ * local;
-  } else {
-    world_ = local;
-  }
-  // Most moved transforms (bones) are never asked for their world rotation.
-  rotationDirty_ = true;
-  dirty_ = false;
+  world_ = parent_ ? parent_->world_ * local : local;
+  worldStamp_ = stamp;
+  return stamp;
+}
+
+uint64_t Transform::UpdateRotation() const {
+  uint64_t stamp = changeStamp_;
+  if (parent_) stamp = std::max(stamp, parent_->UpdateRotation());
+  if (stamp == rotationStamp_) return stamp;
+  worldRotation_ = parent_ ? glm::normalize(parent_->worldRotation_ * localRotation_) : localRotation_;
+  rotationStamp_ = stamp;
+  return stamp;
 }
 
 const Quaternion& Transform::WorldRotation() const {
-  UpdateWorld();
-  if (rotationDirty_) {
-    worldRotation_ = parent_ ? glm::normalize(parent_->WorldRotation() * localRotation_) : localRotation_;
-    rotationDirty_ = false;
-  }
+  UpdateRotation();
   return worldRotation_;
 }
 
@@ -107,7 +97,7 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  // One parent inverse and one walk of the subtree for both (agents with bones).
+  // One parent inverse for both.
   if (parent_) {
     localPosition_ = Vector3(glm::inverse(parent_->localToWorldMatrix()) * Vector4(p, 1));
     localRotation_ = glm::normalize(glm::inverse(parent_->WorldRotation()) * q);
@@ -184,7 +174,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     Vector3 ps = p ? p->lossyScale() : Vector3(1);
     localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                           ps.z != 0 ? ws.z / ps.z : ws.z);
-    dirty_ = true;
+    MarkDirty();  // the cached world pose was made under the old parent
     position(wp);
     rotation(wr);
   }

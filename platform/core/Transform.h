@@ -1,6 +1,9 @@
 #pragma once
 // Position, rotation and scale in a parent chain. World values are cached and
-// recomputed lazily when the transform or one of its ancestors changes.
+// recomputed lazily when the transform or one of its ancestors changes: a write
+// stamps only the written transform, and a read compares the newest stamp on
+// its chain with the one its cache was made at (moving a root with a deep
+// subtree touches one object, not the subtree).
 #include <string_view>
 #include <vector>
 
@@ -73,7 +76,13 @@ class Transform : public Component {
 
   // Increases whenever this transform's world pose may have changed; systems
   // that mirror transforms (physics, navigation) compare it with their copy.
-  uint64_t ChangeStamp() const { return changeStamp_; }
+  // Every write takes a stamp newer than all before it, so the newest on the
+  // chain rises whenever this transform or an ancestor is written.
+  uint64_t ChangeStamp() const {
+    uint64_t s = changeStamp_;
+    for (const Transform* p = parent_; p; p = p->parent_) s = s > p->changeStamp_ ? s : p->changeStamp_;
+    return s;
+  }
   // Asks the cache for what ChangeStamp and the world matrix read (walks over
   // many transforms spread over the heap).
   void Prefetch() const {
@@ -91,8 +100,10 @@ class Transform : public Component {
   friend class Engine;
   friend class GameObject;
   void MarkDirty();
-  void MarkSubtree(uint64_t stamp, bool force);
-  void UpdateWorld() const;
+  // Bring world_ (worldRotation_) up to date with the chain; both return the
+  // chain's newest stamp.
+  uint64_t UpdateWorld() const;
+  uint64_t UpdateRotation() const;
   const Quaternion& WorldRotation() const;
   void DetachFromParent();
 
@@ -101,10 +112,11 @@ class Transform : public Component {
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4x4 world_{1};
   mutable Quaternion worldRotation_{1, 0, 0, 0};
-  mutable bool rotationDirty_ = true;  // worldRotation_ is computed on demand
-  mutable bool dirty_ = true;
-  uint64_t changeStamp_ = 1;
+  // What a read walks up the chain for, side by side.
+  uint64_t changeStamp_ = 1;        // the last write to this transform (locals or parent)
   Transform* parent_ = nullptr;
+  mutable uint64_t worldStamp_ = 0;     // the chain's newest stamp when world_ was made
+  mutable uint64_t rotationStamp_ = 0;  // the same for worldRotation_ (computed on demand)
   std::vector<Transform*> children_;
 };
 

@@ -162,14 +162,15 @@ bool RenderSystem::InView(size_t slot, const Frustum& frustum, Bounds& worldBoun
     // bounds; a replaced mesh clears the stamp and the mesh (before the old
     // one goes), so a kept mesh is still the renderer's.
     const Transform& t = *e.transform;
-    if (e.stamp != t.ChangeStamp() || e.mesh->Version() != e.meshVersion) {
+    const uint64_t stamp = t.ChangeStamp();
+    if (e.stamp != stamp || e.mesh->Version() != e.meshVersion) {
       const Mesh* mesh = e.mesh ? e.mesh : static_cast<MeshRenderer*>(e.renderer)->MeshPtr();
       if (!mesh) {
         e.stamp = 0;
         return false;
       }
       e.worldBounds = mesh->bounds().Transformed(t.localToWorldMatrix());
-      e.stamp = t.ChangeStamp();
+      e.stamp = stamp;
       e.mesh = mesh;
       e.meshVersion = mesh->Version();
     }
