@@ -9,20 +9,17 @@
 
 namespace mf {
 namespace {
-uint64_t g_changeCounter = 1;
 uint64_t g_hierarchyCounter = 1;
 }
 
-uint64_t Transform::LatestChangeStamp() { return g_changeCounter; }
 uint64_t Transform::HierarchyStamp() { return g_hierarchyCounter; }
 void Transform::HierarchyChanged() { ++g_hierarchyCounter; }
 
-void Transform::MarkDirty() { changeStamp_ = ++g_changeCounter; }
+void Transform::MarkDirty() { changeStamp_ = ++latestStamp_; }
 
-uint64_t Transform::UpdateWorld() const {
-  uint64_t stamp = changeStamp_;
-  if (parent_) stamp = std::max(stamp, parent_->UpdateWorld());
-  if (stamp == worldStamp_) return stamp;
+void Transform::UpdateWorld() const {
+  const uint64_t stamp = ChangeStamp();
+  if (stamp == worldStamp_) return;
   // T * R * S written out: the rotation's columns scaled, the position last
   // (the same values as the three products, without them).
   Matrix4x4 local = glm::mat4_cast(localRotation_);
@@ -30,18 +27,25 @@ uint64_t Transform::UpdateWorld() const {
   local[1] *= localScale_.y;
   local[2] *= localScale_.z;
   local[3] = Vector4(localPosition_, 1);
-  world_ = parent_ ? parent_->world_ * local : local;
+  if (parent_) {
+    parent_->UpdateWorld();
+    world_ = parent_->world_ * local;
+  } else {
+    world_ = local;
+  }
   worldStamp_ = stamp;
-  return stamp;
 }
 
-uint64_t Transform::UpdateRotation() const {
-  uint64_t stamp = changeStamp_;
-  if (parent_) stamp = std::max(stamp, parent_->UpdateRotation());
-  if (stamp == rotationStamp_) return stamp;
-  worldRotation_ = parent_ ? glm::normalize(parent_->worldRotation_ * localRotation_) : localRotation_;
+void Transform::UpdateRotation() const {
+  const uint64_t stamp = ChangeStamp();
+  if (stamp == rotationStamp_) return;
+  if (parent_) {
+    parent_->UpdateRotation();
+    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+  } else {
+    worldRotation_ = localRotation_;
+  }
   rotationStamp_ = stamp;
-  return stamp;
 }
 
 const Quaternion& Transform::WorldRotation() const {
@@ -148,6 +152,7 @@ void Transform::DetachFromParent() {
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
   HierarchyChanged();
+  MarkDirty();  // now a root: its world pose is its local one
 }
 
 bool Transform::IsChildOf(const Transform* other) const {

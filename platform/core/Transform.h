@@ -77,10 +77,18 @@ class Transform : public Component {
   // Increases whenever this transform's world pose may have changed; systems
   // that mirror transforms (physics, navigation) compare it with their copy.
   // Every write takes a stamp newer than all before it, so the newest on the
-  // chain rises whenever this transform or an ancestor is written.
+  // chain rises whenever this transform or an ancestor is written. The answer
+  // is kept until the next write anywhere: the transforms below one root, read
+  // one after the other, walk the shared part of their chain once.
   uint64_t ChangeStamp() const {
+    if (chainCheckedAt_ == latestStamp_) return chainStamp_;
     uint64_t s = changeStamp_;
-    for (const Transform* p = parent_; p; p = p->parent_) s = s > p->changeStamp_ ? s : p->changeStamp_;
+    if (parent_) {
+      const uint64_t p = parent_->ChangeStamp();
+      if (p > s) s = p;
+    }
+    chainStamp_ = s;
+    chainCheckedAt_ = latestStamp_;
     return s;
   }
   // Asks the cache for what ChangeStamp and the world matrix read (walks over
@@ -90,7 +98,7 @@ class Transform : public Component {
     __builtin_prefetch(&world_);
   }
   // The newest stamp given to any transform: while it stays put, nothing moved.
-  static uint64_t LatestChangeStamp();
+  static uint64_t LatestChangeStamp() { return latestStamp_; }
   // Increases whenever a child is added, removed or reordered anywhere: while
   // it stays put, lists collected from the hierarchy still hold.
   static uint64_t HierarchyStamp();
@@ -100,10 +108,9 @@ class Transform : public Component {
   friend class Engine;
   friend class GameObject;
   void MarkDirty();
-  // Bring world_ (worldRotation_) up to date with the chain; both return the
-  // chain's newest stamp.
-  uint64_t UpdateWorld() const;
-  uint64_t UpdateRotation() const;
+  // Bring world_ (worldRotation_) up to date with the chain.
+  void UpdateWorld() const;
+  void UpdateRotation() const;
   const Quaternion& WorldRotation() const;
   void DetachFromParent();
 
@@ -113,10 +120,13 @@ class Transform : public Component {
   mutable Matrix4x4 world_{1};
   mutable Quaternion worldRotation_{1, 0, 0, 0};
   // What a read walks up the chain for, side by side.
-  uint64_t changeStamp_ = 1;        // the last write to this transform (locals or parent)
+  uint64_t changeStamp_ = 1;  // the last write to this transform (locals or parent)
   Transform* parent_ = nullptr;
-  mutable uint64_t worldStamp_ = 0;     // the chain's newest stamp when world_ was made
-  mutable uint64_t rotationStamp_ = 0;  // the same for worldRotation_ (computed on demand)
+  mutable uint64_t chainStamp_ = 0;      // the newest stamp on the chain, as of
+  mutable uint64_t chainCheckedAt_ = 0;  // this latestStamp_
+  mutable uint64_t worldStamp_ = 0;      // the chain's stamp when world_ was made
+  mutable uint64_t rotationStamp_ = 0;   // the same for worldRotation_ (computed on demand)
+  static inline uint64_t latestStamp_ = 1;
   std::vector<Transform*> children_;
 };
 
