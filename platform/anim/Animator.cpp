@@ -230,25 +230,29 @@ void Animator::WarnOnce(const std::string& key, const std::string& line) const {
 void Animator::Prepare() {
   if (prepared_) return;
   prepared_ = true;
-  const std::string who = gameObject() ? transform()->Path() : std::string("?");
+  // A new zombie's animator is prepared in the middle of play: the path is
+  // made only for a warning, and the lists take their size at once.
+  auto who = [this] { return gameObject() ? transform()->Path() : std::string("?"); };
   table_.clear();
+  table_.reserve(std::size(kStandard) + states.size());
   for (auto& s : kStandard) table_.push_back({s.name, s.length, s.loop, -1, MotionByName(s.name)});
-  std::vector<std::string> nexts;
+  static std::vector<std::string_view> nexts;  // names in kStandard and `states`, for this call only
+  nexts.clear();
   for (auto& s : kStandard) nexts.push_back(s.next);
   for (auto& a : states) {
     if (a.name.empty()) {
-      WarnOnce("state:", "Animator '" + who + "': a state without a name is ignored");
+      WarnOnce("state:", "Animator '" + who() + "': a state without a name is ignored");
       continue;
     }
     int motion = MotionByName(a.motion.empty() ? a.name : a.motion);
     if (motion < 0) {
-      WarnOnce("motion:" + a.name, "Animator '" + who + "': state \"" + a.name + "\" has no motion \"" +
+      WarnOnce("motion:" + a.name, "Animator '" + who() + "': state \"" + a.name + "\" has no motion \"" +
                                        (a.motion.empty() ? a.name : a.motion) + "\"; it keeps the rest pose");
       motion = kNone;
     }
     float length = a.length > 0 ? a.length : 1.f;
     if (!(a.length > 0))
-      WarnOnce("length:" + a.name, "Animator '" + who + "': state \"" + a.name + "\" needs a positive length; using 1");
+      WarnOnce("length:" + a.name, "Animator '" + who() + "': state \"" + a.name + "\" needs a positive length; using 1");
     int at = FindState(a.name);
     if (at < 0) {
       table_.push_back({a.name, length, a.loop, -1, motion});
@@ -259,14 +263,16 @@ void Animator::Prepare() {
     }
   }
   for (size_t i = 0; i < table_.size(); ++i) {
-    const std::string& n = nexts[i];
+    const std::string_view n = nexts[i];
     if (n.empty()) continue;
     if (n == table_[i].name) {
       table_[i].next = -2;
       continue;
     }
     int at = FindState(n);
-    if (at < 0) WarnOnce("next:" + n, "Animator '" + who + "': state \"" + table_[i].name + "\" is followed by unknown \"" + n + "\"");
+    if (at < 0)
+      WarnOnce("next:" + std::string(n), "Animator '" + who() + "': state \"" + table_[i].name +
+                                             "\" is followed by unknown \"" + std::string(n) + "\"");
     table_[i].next = at;
   }
 
@@ -288,7 +294,7 @@ void Animator::Prepare() {
         known = true;
       }
     if (!known)
-      WarnOnce("pose:" + layers[i].pose, "Animator '" + who + "': layer " + std::to_string(i) + " has unknown pose \"" +
+      WarnOnce("pose:" + layers[i].pose, "Animator '" + who() + "': layer " + std::to_string(i) + " has unknown pose \"" +
                                              layers[i].pose + "\"; treated as additive");
   }
   Start(rt_[0], 0, LayerDefault(0), 0);

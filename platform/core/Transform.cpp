@@ -9,29 +9,17 @@
 
 namespace mf {
 namespace {
-uint64_t g_changeCounter = 1;
 uint64_t g_hierarchyCounter = 1;
 }
 
-uint64_t Transform::LatestChangeStamp() { return g_changeCounter; }
 uint64_t Transform::HierarchyStamp() { return g_hierarchyCounter; }
 void Transform::HierarchyChanged() { ++g_hierarchyCounter; }
 
-void Transform::MarkDirty() {
-  ++g_changeCounter;
-  MarkSubtree(g_changeCounter, true);
-}
-
-void Transform::MarkSubtree(uint64_t stamp, bool force) {
-  changeStamp_ = stamp;
-  // A dirty transform's descendants were marked with it, so we can stop there.
-  if (dirty_ && !force) return;
-  dirty_ = true;
-  for (auto* c : children_) c->MarkSubtree(stamp, false);
-}
+void Transform::MarkDirty() { changeStamp_ = ++latestStamp_; }
 
 void Transform::UpdateWorld() const {
-  if (!dirty_) return;
+  const uint64_t stamp = ChangeStamp();
+  if (stamp == worldStamp_) return;
   // T * R * S written out: the rotation's columns scaled, the position last
   // (the same values as the three products, without them).
   Matrix4x4 local = glm::mat4_cast(localRotation_);
@@ -45,17 +33,23 @@ void Transform::UpdateWorld() const {
   } else {
     world_ = local;
   }
-  // Most moved transforms (bones) are never asked for their world rotation.
-  rotationDirty_ = true;
-  dirty_ = false;
+  worldStamp_ = stamp;
+}
+
+void Transform::UpdateRotation() const {
+  const uint64_t stamp = ChangeStamp();
+  if (stamp == rotationStamp_) return;
+  if (parent_) {
+    parent_->UpdateRotation();
+    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+  } else {
+    worldRotation_ = localRotation_;
+  }
+  rotationStamp_ = stamp;
 }
 
 const Quaternion& Transform::WorldRotation() const {
-  UpdateWorld();
-  if (rotationDirty_) {
-    worldRotation_ = parent_ ? glm::normalize(parent_->WorldRotation() * localRotation_) : localRotation_;
-    rotationDirty_ = false;
-  }
+  UpdateRotation();
   return worldRotation_;
 }
 
@@ -107,7 +101,7 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  // One parent inverse and one walk of the subtree for both (agents with bones).
+  // One parent inverse for both.
   if (parent_) {
     localPosition_ = Vector3(glm::inverse(parent_->localToWorldMatrix()) * Vector4(p, 1));
     localRotation_ = glm::normalize(glm::inverse(parent_->WorldRotation()) * q);
@@ -158,6 +152,7 @@ void Transform::DetachFromParent() {
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
   HierarchyChanged();
+  MarkDirty();  // now a root: its world pose is its local one
 }
 
 bool Transform::IsChildOf(const Transform* other) const {
@@ -184,7 +179,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     Vector3 ps = p ? p->lossyScale() : Vector3(1);
     localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                           ps.z != 0 ? ws.z / ps.z : ws.z);
-    dirty_ = true;
+    MarkDirty();  // the cached world pose was made under the old parent
     position(wp);
     rotation(wr);
   }

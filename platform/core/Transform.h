@@ -1,6 +1,9 @@
 #pragma once
 // Position, rotation and scale in a parent chain. World values are cached and
-// recomputed lazily when the transform or one of its ancestors changes.
+// recomputed lazily when the transform or one of its ancestors changes: a write
+// stamps only the written transform, and a read compares the newest stamp on
+// its chain with the one its cache was made at (moving a root with a deep
+// subtree touches one object, not the subtree).
 #include <string_view>
 #include <vector>
 
@@ -73,7 +76,21 @@ class Transform : public Component {
 
   // Increases whenever this transform's world pose may have changed; systems
   // that mirror transforms (physics, navigation) compare it with their copy.
-  uint64_t ChangeStamp() const { return changeStamp_; }
+  // Every write takes a stamp newer than all before it, so the newest on the
+  // chain rises whenever this transform or an ancestor is written. The answer
+  // is kept until the next write anywhere: the transforms below one root, read
+  // one after the other, walk the shared part of their chain once.
+  uint64_t ChangeStamp() const {
+    if (chainCheckedAt_ == latestStamp_) return chainStamp_;
+    uint64_t s = changeStamp_;
+    if (parent_) {
+      const uint64_t p = parent_->ChangeStamp();
+      if (p > s) s = p;
+    }
+    chainStamp_ = s;
+    chainCheckedAt_ = latestStamp_;
+    return s;
+  }
   // Asks the cache for what ChangeStamp and the world matrix read (walks over
   // many transforms spread over the heap).
   void Prefetch() const {
@@ -81,7 +98,7 @@ class Transform : public Component {
     __builtin_prefetch(&world_);
   }
   // The newest stamp given to any transform: while it stays put, nothing moved.
-  static uint64_t LatestChangeStamp();
+  static uint64_t LatestChangeStamp() { return latestStamp_; }
   // Increases whenever a child is added, removed or reordered anywhere: while
   // it stays put, lists collected from the hierarchy still hold.
   static uint64_t HierarchyStamp();
@@ -91,8 +108,9 @@ class Transform : public Component {
   friend class Engine;
   friend class GameObject;
   void MarkDirty();
-  void MarkSubtree(uint64_t stamp, bool force);
+  // Bring world_ (worldRotation_) up to date with the chain.
   void UpdateWorld() const;
+  void UpdateRotation() const;
   const Quaternion& WorldRotation() const;
   void DetachFromParent();
 
@@ -101,10 +119,14 @@ class Transform : public Component {
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4x4 world_{1};
   mutable Quaternion worldRotation_{1, 0, 0, 0};
-  mutable bool rotationDirty_ = true;  // worldRotation_ is computed on demand
-  mutable bool dirty_ = true;
-  uint64_t changeStamp_ = 1;
+  // What a read walks up the chain for, side by side.
+  uint64_t changeStamp_ = 1;  // the last write to this transform (locals or parent)
   Transform* parent_ = nullptr;
+  mutable uint64_t chainStamp_ = 0;      // the newest stamp on the chain, as of
+  mutable uint64_t chainCheckedAt_ = 0;  // this latestStamp_
+  mutable uint64_t worldStamp_ = 0;      // the chain's stamp when world_ was made
+  mutable uint64_t rotationStamp_ = 0;   // the same for worldRotation_ (computed on demand)
+  static inline uint64_t latestStamp_ = 1;
   std::vector<Transform*> children_;
 };
 

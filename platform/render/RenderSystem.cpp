@@ -82,7 +82,10 @@ void RenderSystem::AddParticles(ParticleSystem* p) { AddUnique(particles_, p); }
 void RenderSystem::RemoveParticles(ParticleSystem* p) { EraseValue(particles_, p); }
 void RenderSystem::AddShadow(BlobShadow* s) { AddUnique(shadows_, s); }
 void RenderSystem::RemoveShadow(BlobShadow* s) { EraseValue(shadows_, s); }
-void RenderSystem::AddOutline(Outline* o) { AddUnique(outlines_, o); }
+void RenderSystem::AddOutline(Outline* o) {
+  o->meshesHierarchy_ = 0;  // its run in outlineMeshes_ may be from an older collection
+  AddUnique(outlines_, o);
+}
 void RenderSystem::RemoveOutline(Outline* o) { EraseValue(outlines_, o); }
 
 void RenderSystem::OnComponentDestroyed(Component& c) {
@@ -162,14 +165,15 @@ bool RenderSystem::InView(size_t slot, const Frustum& frustum, Bounds& worldBoun
     // bounds; a replaced mesh clears the stamp and the mesh (before the old
     // one goes), so a kept mesh is still the renderer's.
     const Transform& t = *e.transform;
-    if (e.stamp != t.ChangeStamp() || e.mesh->Version() != e.meshVersion) {
+    const uint64_t stamp = t.ChangeStamp();
+    if (e.stamp != stamp || e.mesh->Version() != e.meshVersion) {
       const Mesh* mesh = e.mesh ? e.mesh : static_cast<MeshRenderer*>(e.renderer)->MeshPtr();
       if (!mesh) {
         e.stamp = 0;
         return false;
       }
       e.worldBounds = mesh->bounds().Transformed(t.localToWorldMatrix());
-      e.stamp = t.ChangeStamp();
+      e.stamp = stamp;
       e.mesh = mesh;
       e.meshVersion = mesh->Version();
     }
@@ -303,17 +307,25 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass, bool firstC
   AppendBatches(0, pass.opaque, pass.instances);
 
   // Outline hulls of the mesh renderers under each enabled Outline.
-  for (Outline* o : outlines_) {
-    size_t start = sortScratch_.size();
-    if (o->meshesHierarchy_ != Transform::HierarchyStamp() || o->meshesSet_ != rendererSetStamp_) {
+  const bool outlinesStale = std::any_of(outlines_.begin(), outlines_.end(), [&](const Outline* o) {
+    return o->meshesHierarchy_ != Transform::HierarchyStamp() || o->meshesSet_ != rendererSetStamp_;
+  });
+  if (outlinesStale) {
+    outlineMeshes_.clear();
+    for (Outline* o : outlines_) {
       o->gameObject()->GetComponentsInChildren(outlineScratch_);
-      o->meshes_.clear();
+      o->meshesBegin_ = static_cast<uint32_t>(outlineMeshes_.size());
       for (MeshRenderer* mr : outlineScratch_)
-        if (mr->slot_ != SIZE_MAX) o->meshes_.push_back(mr);  // disabled ones draw nothing
+        if (mr->slot_ != SIZE_MAX) outlineMeshes_.push_back(mr);  // disabled ones draw nothing
+      o->meshesCount_ = static_cast<uint32_t>(outlineMeshes_.size()) - o->meshesBegin_;
       o->meshesHierarchy_ = Transform::HierarchyStamp();
       o->meshesSet_ = rendererSetStamp_;
     }
-    for (MeshRenderer* mr : o->meshes_) {
+  }
+  for (Outline* o : outlines_) {
+    size_t start = sortScratch_.size();
+    for (uint32_t k = 0; k < o->meshesCount_; ++k) {
+      MeshRenderer* mr = outlineMeshes_[o->meshesBegin_ + k];
       if (!mr->isVisible()) continue;
       const Mesh* mesh = mr->MeshPtr();
       if (!mesh) continue;

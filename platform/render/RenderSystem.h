@@ -158,6 +158,10 @@ class RenderSystem : public EngineSystem {
   // Per-frame lists kept between frames: no allocation in steady play.
   std::vector<TransparentItem> transparentScratch_;
   std::vector<MeshRenderer*> outlineScratch_;
+  // Every outline's mesh renderers, one run per outline, collected again for
+  // all of them when the hierarchy or the renderer set changes (both stamps
+  // are global): a new outline does not allocate a list of its own.
+  std::vector<MeshRenderer*> outlineMeshes_;
   std::vector<Camera*> cameraScratch_;
   std::vector<ParticleSystem*> particleScratch_;
   // Sorts sortScratch_ from `first` by key and appends one batch per run of

@@ -232,10 +232,10 @@ class Outline : public Behaviour {
   friend class RenderSystem;
   Color color_ = Color::Black();
   float width_ = 0.05f;
-  // The enabled mesh renderers under the object, as the render system last
-  // collected them, and the hierarchy and renderer-set stamps they hold for.
-  // Removing an enabled renderer changes the set's stamp, so none dangles.
-  std::vector<MeshRenderer*> meshes_;
+  // Where the enabled mesh renderers under the object sit in the render
+  // system's outline list, and the hierarchy and renderer-set stamps that list
+  // holds for. Removing an enabled renderer changes the set's stamp, so none dangles.
+  uint32_t meshesBegin_ = 0, meshesCount_ = 0;
   uint64_t meshesHierarchy_ = 0, meshesSet_ = 0;
 };
 

@@ -220,5 +220,28 @@ TEST_F(AnimTest, StatesAndLayersAreAuthoredInTemplates) {
   EXPECT_EQ(a->CurrentState(0), "Locomotion");
 }
 
+// Authored faults are named with the animator's path and its state; chains of
+// authored states resolve whatever their order in the list.
+TEST_F(AnimTest, AuthoredStateFaultsWarnAndChainsResolve) {
+  Animator* a = Rig();
+  a->states = {{"", 1, false, "", ""},
+               {"wave", 1, false, "", "flail"},
+               {"bow", 0, false, "nowhere", "attack_00"},
+               {"rise", 0.5f, false, "stand", "jump"},
+               {"stand", 0.2f, false, "stand", "idle"}};
+  LogCapture log;
+  Frames(1);
+  for (const char* want : {"Animator 'Model': a state without a name is ignored",
+                           "Animator 'Model': state \"wave\" has no motion \"flail\"; it keeps the rest pose",
+                           "Animator 'Model': state \"bow\" needs a positive length; using 1",
+                           "Animator 'Model': state \"bow\" is followed by unknown \"nowhere\""})
+    EXPECT_TRUE(log.Contains(want)) << want << "\n" << log.Text();
+  EXPECT_FALSE(log.Contains("rise"));
+  EXPECT_FALSE(log.Contains("stand"));
+  a->Play("rise");
+  Frames(60);  // past both lengths: "stand" follows and holds
+  EXPECT_EQ(a->CurrentState(0), "stand");
+}
+
 }  // namespace
 }  // namespace mf

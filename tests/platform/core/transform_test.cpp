@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/core/Engine.h"
 
 using namespace mf;
@@ -107,3 +109,89 @@ TEST(TransformTest, ChangeStampMovesWithAncestors) {
 }
 
 }  // namespace
+
+// Writes stamp only the written transform; readers below it must still see the
+// move. A random tree under random writes, checked against poses composed from
+// the locals and against the stamps from before the writes; only some
+// transforms are read each round (bones stay unread while culled).
+TEST(TransformTest, ReadsBelowAWriteSeeTheNewPoseAndANewStamp) {
+  Engine engine;
+  std::mt19937 rng(7);
+  auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto any = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  std::vector<Transform*> ts;
+  for (int i = 0; i < 40; ++i) {
+    Transform* parent = i % 13 == 0 ? nullptr : ts[any(ts.size())];
+    ts.push_back(engine.CreateGameObject("t" + std::to_string(i), parent)->transform());
+  }
+  auto expected = [](const Transform* t) {
+    Matrix4x4 m(1);
+    for (; t; t = t->parent())
+      m = glm::translate(Matrix4x4(1), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+          glm::scale(Matrix4x4(1), t->localScale()) * m;
+    return m;
+  };
+  std::vector<uint64_t> before(ts.size());
+  for (int round = 0; round < 60; ++round) {
+    for (size_t i = 0; i < ts.size(); ++i)
+      if ((i + round) % 3 == 0) (void)ts[i]->position();
+    for (size_t i = 0; i < ts.size(); ++i) before[i] = ts[i]->ChangeStamp();
+    // One to three writes, of every kind.
+    std::vector<bool> moved(ts.size(), false);
+    for (int w = 0; w < 1 + round % 3; ++w) {
+      Transform* t = ts[any(ts.size())];
+      const Vector3 p{uni(-3, 3), uni(-3, 3), uni(-3, 3)};
+      const Quaternion q = math::Euler({uni(-90, 90), uni(-180, 180), uni(-90, 90)});
+      switch ((round + w) % 6) {
+        case 0: t->localPosition(p); break;
+        case 1: t->localRotation(q); break;
+        case 2: t->localScale(Vector3(uni(0.5f, 2))); break;  // uniform: forward() stays the matrix's z
+        case 3: t->SetPositionAndRotation(p, q); break;
+        case 4: t->position(p); break;
+        case 5: {
+          Transform* np = ts[any(ts.size())];
+          t->SetParent(np->IsChildOf(t) ? nullptr : np, round % 2 == 0);
+          break;
+        }
+      }
+      for (size_t i = 0; i < ts.size(); ++i)
+        if (ts[i]->IsChildOf(t)) moved[i] = true;
+    }
+    for (size_t i = 0; i < ts.size(); ++i) {
+      const Transform* t = ts[i];
+      if (moved[i]) EXPECT_GT(t->ChangeStamp(), before[i]) << "round " << round << " t" << i;
+      else EXPECT_EQ(t->ChangeStamp(), before[i]) << "round " << round << " t" << i;
+      const Matrix4x4 want = expected(t);
+      const Matrix4x4& got = t->localToWorldMatrix();
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r) ASSERT_NEAR(got[c][r], want[c][r], 1e-3f) << "round " << round << " t" << i;
+      ExpectNear(t->forward(), glm::normalize(Vector3(want[2])), 2e-3f);
+    }
+  }
+}
+
+// Reading changes no stamp, and a write leaves the stamps of what it does not
+// move alone: mirrors (bounds caches, physics) rely on both to skip work.
+TEST(TransformTest, StampsStayWhileNothingOnTheChainIsWritten) {
+  Engine engine;
+  Transform* root = engine.CreateGameObject("root")->transform();
+  Transform* arm = engine.CreateGameObject("arm", root)->transform();
+  Transform* hand = engine.CreateGameObject("hand", arm)->transform();
+  Transform* other = engine.CreateGameObject("other", root)->transform();
+  const uint64_t hand0 = hand->ChangeStamp(), other0 = other->ChangeStamp();
+  (void)hand->position();
+  (void)hand->rotation();
+  EXPECT_EQ(hand->ChangeStamp(), hand0);
+  arm->localRotation(math::Euler({0, 90, 0}));
+  EXPECT_GT(hand->ChangeStamp(), hand0);
+  EXPECT_EQ(other->ChangeStamp(), other0);
+  EXPECT_EQ(hand->ChangeStamp(), Transform::LatestChangeStamp());
+  // A move of the root reaches both; the hand's world follows the turned arm.
+  const uint64_t hand1 = hand->ChangeStamp();
+  hand->localPosition({0, 0, 1});
+  root->position({5, 0, 0});
+  EXPECT_GT(hand->ChangeStamp(), hand1);
+  EXPECT_GT(other->ChangeStamp(), other0);
+  ExpectNear(hand->position(), {6, 0, 0});
+  ExpectNear(hand->forward(), {1, 0, 0});
+}

@@ -1,6 +1,8 @@
 // The renderer without a GL context: what game logic relies on headless.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
@@ -195,4 +197,117 @@ TEST_F(NullRendererTest, HeadlessFramesMarkVisibilityWithoutBuildingDrawLists) {
   rs.BuildFrame(list);
   EXPECT_EQ(rs.Stats().visibleRenderers, visible);
   EXPECT_GT(list.DrawCalls(), 0);
+}
+
+// The bounds kept per renderer follow moves anywhere up its chain: a rig whose
+// root is moved, whose bones are turned and whose parts change parent is culled
+// each frame exactly as its world boxes say.
+TEST_F(NullRendererTest, CullingFollowsMovesOfAncestors) {
+  MakeCamera({0, 0, -10}, {0, 0, 0});
+  Transform* root = engine.CreateGameObject("Rig")->transform();
+  Transform* hips = engine.CreateGameObject("Hips", root)->transform();
+  Transform* arm = engine.CreateGameObject("Arm", hips)->transform();
+  arm->localPosition({0, 0, 6});
+  GameObject* hand = engine.CreateGameObject("Hand", arm);
+  hand->transform()->localPosition({0, 0, 0.5f});
+  GameObject* head = engine.CreateGameObject("Head", hips);
+  std::vector<MeshRenderer*> parts = {hand->AddComponent<MeshRenderer>(), head->AddComponent<MeshRenderer>()};
+  Frustum frustum;
+  auto check = [&](const char* what) {
+    engine.Step(0.02f);
+    const Camera* cam = Camera::main();
+    frustum = Frustum::FromMatrix(cam->projectionMatrix() * cam->worldToCameraMatrix());
+    for (MeshRenderer* r : parts)
+      EXPECT_EQ(r->isVisible(), frustum.Intersects(r->bounds())) << what << ": " << r->gameObject()->name;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"at rest", [] {}},
+      {"root far right", [&] { root->position({40, 0, 0}); }},
+      {"root back", [&] { root->position({0, 0, 0}); }},
+      {"hips turned: the arm swings off to the side", [&] { hips->localRotation(math::Euler({0, 90, 0})); }},
+      {"arm moved within the turned hips: the hand is back", [&] { arm->localPosition({-6, 0, 0}); }},
+      {"root and a bone in one frame", [&] {
+         root->SetPositionAndRotation({0, 30, 0}, math::Euler({0, 45, 0}));
+         hips->localPosition({0, -30, 0});
+       }},
+      {"hand moved under the head", [&] { hand->transform()->SetParent(head->transform(), false); }},
+      {"head scaled away", [&] { head->transform()->localScale(Vector3(0.001f)); }},
+      {"hips far behind the camera", [&] { hips->localPosition({0, 0, -60}); }},
+  };
+  int flips = 0;
+  bool handWas = true;
+  for (const Case& c : cases) {
+    c.act();
+    check(c.what);
+    flips += parts[0]->isVisible() != handWas;
+    handWas = parts[0]->isVisible();
+  }
+  EXPECT_GE(flips, 3);  // the cases do move the hand in and out of view
+}
+
+// Outline hulls: one per visible mesh renderer under each enabled Outline,
+// kept right while outlines come and go and parts change owner. Each outline
+// has its own colour; its hulls must sit on its own character's parts.
+TEST_F(NullRendererTest, OutlinesFollowTheirObjectsMeshRenderers) {
+  Camera* cam = MakeCamera({0, 0, -10}, {0, 0, 0});
+  auto& rs = engine.GetSystem<RenderSystem>();
+  auto character = [&](const char* name, float x, int meshes) {
+    GameObject* go = engine.CreateGameObject(name);
+    go->transform()->position({x, 0, 0});
+    for (int i = 0; i < meshes; ++i) {
+      GameObject* part = engine.CreateGameObject("part", go->transform());
+      part->transform()->localPosition({0, 0.5f * float(i), 0});
+      part->AddComponent<MeshRenderer>();
+    }
+    return go;
+  };
+  auto outline = [](GameObject* go, float id) {
+    auto* o = go->AddComponent<Outline>();
+    o->color({id, 0, 0, 1});
+    return o;
+  };
+  GameObject* ga = character("A", -2, 3);
+  GameObject* gb = character("B", 2, 2);
+  GameObject* gc = character("C", 0, 4);
+  Outline* a = outline(ga, 0.25f);
+  Outline* b = outline(gb, 0.5f);
+  std::vector<Outline*> all{a, b};
+  // The number of hulls; each hull's colour names the outline whose object holds its part.
+  auto hulls = [&] {
+    CameraPass pass;
+    rs.BuildPass(*cam, pass, true);
+    int n = 0;
+    for (const MeshBatch& batch : pass.outlines)
+      for (uint32_t k = 0; k < batch.instanceCount; ++k) {
+        const InstanceData& d = pass.instances[batch.firstInstance + k];
+        const Vector3 at(d.model[3]);
+        bool under = false;
+        for (Outline* o : all)
+          if (o->color().r == d.color.x)
+            for (Transform* t : o->transform()->children()) under |= glm::distance(t->position(), at) < 1e-4f;
+        EXPECT_TRUE(under) << "a hull of colour " << d.color.x << " at " << at.x << "," << at.y;
+        ++n;
+      }
+    return n;
+  };
+  EXPECT_EQ(hulls(), 5);
+  a->enabled(false);
+  EXPECT_EQ(hulls(), 2);
+  all.push_back(outline(gc, 0.75f));  // collected while A is off, the hierarchy unchanged
+  EXPECT_EQ(hulls(), 6);
+  a->enabled(true);
+  EXPECT_EQ(hulls(), 9);
+  gb->transform()->GetChild(0)->SetParent(ga->transform());
+  EXPECT_EQ(hulls(), 9);
+  ga->transform()->GetChild(0)->GetComponent<MeshRenderer>()->enabled(false);
+  EXPECT_EQ(hulls(), 8);
+  gc->transform()->position({0, 0, -50});  // behind the camera: nothing to outline
+  EXPECT_EQ(hulls(), 4);
+  engine.Destroy(gb);
+  engine.Step(0.02f);
+  EXPECT_EQ(hulls(), 3);
 }
