@@ -236,13 +236,8 @@ struct NavWorld::Impl {
   // their agents as they spawn and die, and that takes nothing from the heap.
   std::vector<std::unique_ptr<AgentRec>> spare;
   uint64_t version = 1;                           // rises with every surface change
-  std::vector<Transform*> level_, nextLevel_;     // kept buffers of PrefetchWrites
 
-  explicit Impl(Engine& e) : engine(e) {
-    // Wide enough for a village's zombies, so that frames do not grow them.
-    level_.reserve(1024);
-    nextLevel_.reserve(1024);
-  }
+  explicit Impl(Engine& e) : engine(e) {}
   ~Impl() {
     for (auto& a : agents) a->agent->rec_ = nullptr;
     for (auto& s : surfaces) s->surface->rec_ = nullptr;
@@ -622,28 +617,6 @@ struct NavWorld::Impl {
   // ===========================================================================
   // [SECTION] frame
   // ===========================================================================
-  // A write marks the agent's whole subtree (a zombie is some 30 transforms
-  // spread over the heap); walked one agent after another, each node is a
-  // cache miss the next cannot overlap. Asking for all of them level by level
-  // first lets the misses overlap. Only a hint: nothing is read for results.
-  void PrefetchWrites() {
-    level_.clear();
-    for (auto& ap : agents) {
-      const AgentRec& a = *ap;
-      if (!a.surface) continue;
-      const dtCrowdAgent* ag = a.surface->crowd->getAgent(a.index);
-      const bool turning = ag->vel[0] * ag->vel[0] + ag->vel[2] * ag->vel[2] > 0.01f;
-      if (turning || ag->npos[0] != a.written.x || ag->npos[2] != a.written.z) level_.push_back(a.agent->transform());
-    }
-    while (!level_.empty()) {
-      for (Transform* t : level_) t->Prefetch();
-      for (Transform* t : level_) __builtin_prefetch(t->children().data());
-      nextLevel_.clear();
-      for (Transform* t : level_) nextLevel_.insert(nextLevel_.end(), t->children().begin(), t->children().end());
-      level_.swap(nextLevel_);
-    }
-  }
-
   void Update(float dt) {
     for (auto& s : surfaces)
       if (s->buildPending && s->active) {
@@ -668,7 +641,6 @@ struct NavWorld::Impl {
     if (dt > 0)
       for (auto& s : surfaces)
         if (s->Usable() && s->seated > 0) s->crowd->update(dt, nullptr);
-    PrefetchWrites();
     for (auto& ap : agents)
       if (ap->surface) WriteBack(*ap, dt);
   }
