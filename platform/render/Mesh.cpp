@@ -222,6 +222,7 @@ namespace {
 struct LibraryState {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<Mesh>, std::less<>> meshes;
+  std::string key;  // the lookup's key, kept: renderers made in play look up tinted meshes
 };
 LibraryState& Lib() {
   static LibraryState s;
@@ -250,7 +251,8 @@ bool IsPrimitive(std::string_view n) {
 std::shared_ptr<Mesh> MeshLibrary::Get(std::string_view name, const Color& vc) {
   auto& lib = Lib();
   std::lock_guard lock(lib.mutex);
-  std::string key(name);
+  std::string& key = lib.key;
+  key.assign(name);
   if (!(vc == Color::White())) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "#%.3f,%.3f,%.3f,%.3f", vc.r, vc.g, vc.b, vc.a);
