@@ -196,23 +196,48 @@ class Dispatcher final : public btCollisionDispatcher {
   }
 };
 
-// A sphere against a capsule in closed form: the nearest point of the
-// capsule's segment to the sphere's centre. Bullet would run GJK and EPA for
-// the pair, and a village has dozens of them at every step (the character's
-// reach and the pick-up spheres against the zombies' capsules).
-class SphereCapsuleAlgorithm final : public btActivatingCollisionAlgorithm {
+// What the closed-form trigger algorithms share: the pair's manifold (taken
+// here unless the dispatcher hands one in), no time of impact, and the
+// contact points refreshed after each test.
+class ClosedFormAlgorithm : public btActivatingCollisionAlgorithm {
  public:
-  SphereCapsuleAlgorithm(btPersistentManifold* mf, const btCollisionAlgorithmConstructionInfo& ci,
-                         const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, bool capsuleFirst)
-      : btActivatingCollisionAlgorithm(ci, a, b), manifold_(mf), capsuleFirst_(capsuleFirst) {
+  ClosedFormAlgorithm(btPersistentManifold* mf, const btCollisionAlgorithmConstructionInfo& ci,
+                      const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+      : btActivatingCollisionAlgorithm(ci, a, b), manifold_(mf) {
     if (!manifold_ && m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject())) {
       manifold_ = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
       ownManifold_ = true;
     }
   }
-  ~SphereCapsuleAlgorithm() override {
+  ~ClosedFormAlgorithm() override {
     if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
   }
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+  }
+
+ protected:
+  void Refresh(btManifoldResult* out) const {
+    if (ownManifold_) out->refreshContactPoints();
+  }
+
+  btPersistentManifold* manifold_;
+  bool ownManifold_ = false;
+};
+
+// A sphere against a capsule in closed form: the nearest point of the
+// capsule's segment to the sphere's centre. Bullet would run GJK and EPA for
+// the pair, and a village has dozens of them at every step (the character's
+// reach and the pick-up spheres against the zombies' capsules).
+class SphereCapsuleAlgorithm final : public ClosedFormAlgorithm {
+ public:
+  SphereCapsuleAlgorithm(btPersistentManifold* mf, const btCollisionAlgorithmConstructionInfo& ci,
+                         const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, bool capsuleFirst)
+      : ClosedFormAlgorithm(mf, ci, a, b), capsuleFirst_(capsuleFirst) {}
 
   void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo&,
                         btManifoldResult* out) override {
@@ -231,23 +256,16 @@ class SphereCapsuleAlgorithm final : public btActivatingCollisionAlgorithm {
     const btScalar len = d.length();
     const btScalar dist = len - (sphere->getRadius() + capsule->getRadius());
     if (dist > manifold_->getContactBreakingThreshold()) {
-      if (ownManifold_) out->refreshContactPoints();
+      Refresh(out);
       return;
     }
     const btVector3 n = len > SIMD_EPSILON ? d / len : btVector3(1, 0, 0);  // from the capsule to the sphere
     // The normal is on the second object and points to the first.
     if (capsuleFirst_) out->addContactPoint(-n, centre - n * sphere->getRadius(), dist);
     else out->addContactPoint(n, nearest + n * capsule->getRadius(), dist);
-    if (ownManifold_) out->refreshContactPoints();
+    Refresh(out);
   }
 
-  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                 btManifoldResult*) override {
-    return 1;
-  }
-  void getAllContactManifolds(btManifoldArray& manifolds) override {
-    if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
-  }
 
   struct CreateFunc final : btCollisionAlgorithmCreateFunc {
     explicit CreateFunc(bool capsuleFirst) { m_swapped = capsuleFirst; }
@@ -260,8 +278,6 @@ class SphereCapsuleAlgorithm final : public btActivatingCollisionAlgorithm {
   };
 
  private:
-  btPersistentManifold* manifold_;
-  bool ownManifold_ = false;
   bool capsuleFirst_;
 };
 
@@ -319,19 +335,11 @@ btScalar SegmentNearestToBox(const btVector3& o, const btVector3& d, const btVec
 // box as its inner box rounded by the margin and the capsule as its segment
 // rounded by the radius; a segment that reaches the inner box is pushed out
 // along the face axis of least overlap.
-class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
+class CapsuleBoxAlgorithm final : public ClosedFormAlgorithm {
  public:
   CapsuleBoxAlgorithm(btPersistentManifold* mf, const btCollisionAlgorithmConstructionInfo& ci,
                       const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, bool boxFirst)
-      : btActivatingCollisionAlgorithm(ci, a, b), manifold_(mf), boxFirst_(boxFirst) {
-    if (!manifold_ && m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject())) {
-      manifold_ = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
-      ownManifold_ = true;
-    }
-  }
-  ~CapsuleBoxAlgorithm() override {
-    if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
-  }
+      : ClosedFormAlgorithm(mf, ci, a, b), boxFirst_(boxFirst) {}
 
   void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, const btDispatcherInfo&,
                         btManifoldResult* out) override {
@@ -388,23 +396,16 @@ class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
       onBox = onSegment + n * least;
     }
     if (dist > manifold_->getContactBreakingThreshold()) {
-      if (ownManifold_) out->refreshContactPoints();
+      Refresh(out);
       return;
     }
     const btVector3 nw = basis * n;
     // The normal is on the second object and points to the first.
     if (boxFirst_) out->addContactPoint(-nw, bt(onSegment) - nw * radius, dist);
     else out->addContactPoint(nw, bt(onBox) + nw * margin, dist);
-    if (ownManifold_) out->refreshContactPoints();
+    Refresh(out);
   }
 
-  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                 btManifoldResult*) override {
-    return 1;
-  }
-  void getAllContactManifolds(btManifoldArray& manifolds) override {
-    if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
-  }
 
   // Solid pairs keep Bullet's own algorithm: their contacts push bodies.
   struct CreateFunc final : btCollisionAlgorithmCreateFunc {
@@ -421,8 +422,6 @@ class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
   };
 
  private:
-  btPersistentManifold* manifold_;
-  bool ownManifold_ = false;
   bool boxFirst_;
 };
 
