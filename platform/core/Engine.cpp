@@ -124,17 +124,12 @@ void Engine::OnComponentAttached(GameObject& go, Component* c, uint8_t callbacks
   b->sequence_ = nextSequence_++;
   b->bornFrame_ = frame_;
   b->callbacks_ = callbacks;
-  if (!deadBehaviours_.empty()) {
-    // A new behaviour in a deleted one's memory (freed memory is reused at
-    // once): the deleted one's list entries are cleared now, or the new one
-    // would inherit them and run twice.
-    auto dead = std::remove(deadBehaviours_.begin(), deadBehaviours_.end(), b);
-    if (dead != deadBehaviours_.end()) {
-      deadBehaviours_.erase(dead, deadBehaviours_.end());
-      for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_, &joining_})
-        std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
-    }
-  }
+  // Made while deleted behaviours still stand in the lists (an OnDestroy that
+  // spawns): their entries are cleared first. The new one may sit in a deleted
+  // one's memory (freed memory is reused at once) and would inherit its
+  // entries and run twice; and placing it in a sorted list reads its
+  // neighbours, which must not be freed ones.
+  CompactLists();
   if (callbacks & (kCallUpdate | kCallFixedUpdate | kCallLateUpdate)) {
     // Inserting into a list being walked would shift it: the walk would run
     // one behaviour twice and skip another.

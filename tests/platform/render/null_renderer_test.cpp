@@ -309,5 +309,6 @@ TEST_F(NullRendererTest, OutlinesFollowTheirObjectsMeshRenderers) {
   EXPECT_EQ(hulls(), 4);
   engine.Destroy(gb);
   engine.Step(0.02f);
+  std::erase(all, b);  // destroyed with its object
   EXPECT_EQ(hulls(), 3);
 }
