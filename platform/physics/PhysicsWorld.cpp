@@ -622,13 +622,7 @@ struct PhysicsWorld::Impl {
 
   void AddCollider(Collider& c) {
     if (c.rec_) return;
-    std::unique_ptr<ColliderRec> rec;
-    if (spareColliders.empty()) {
-      rec = std::make_unique<ColliderRec>();
-    } else {
-      rec = std::move(spareColliders.back());
-      spareColliders.pop_back();
-    }
+    std::unique_ptr<ColliderRec> rec = TakeSpare(spareColliders);
     ColliderRec& r = *rec;
     r.collider = &c;
     // A collider keeps its sequence number across disable / enable: event order stays put.
