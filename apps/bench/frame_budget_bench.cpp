@@ -123,7 +123,6 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 struct Village {
   std::unique_ptr<Engine> engine;
   std::unique_ptr<OffscreenGraphics> gfx;
-  GraphicsBackend* backend = nullptr;
   PlayerController* player = nullptr;
   std::vector<EnemyScript*> zombies;
   fs::path data;
@@ -186,11 +185,6 @@ bool OpenVillage(Village& v, benchmark::State& state) {
   input.Enqueue({InputEvent::Type::FingerDown, KeyCode::None, 0, touch});
   v.engine->Step(kFrame);
   input.Enqueue({InputEvent::Type::FingerMove, KeyCode::None, 0, touch + Vector2(kWidth * 0.02f, kWidth * 0.025f)});
-
-  auto& rs = v.engine->GetSystem<RenderSystem>();
-  auto owned = rs.DetachBackend();
-  v.backend = owned.get();
-  rs.AttachBackend(std::move(owned));
   return true;
 }
 
@@ -212,19 +206,19 @@ void BM_FrameBudget_Village1080x2340(benchmark::State& state) {
   gIsFrameThread = true;
   Village v;
   if (!OpenVillage(v, state)) return;
+  // The frame as a window runs it: the step ends by building the draw list and
+  // issuing it, which the render system times. Culling is done once, there.
   auto& rs = v.engine->GetSystem<RenderSystem>();
-  DrawList list;
+  rs.SetDrawEveryFrame(true);
   // Warm up: first-use costs (meshes, glyphs, pools) and the zombies closing in.
   for (int i = 0; i < 240; ++i) {
     KeepFighting(v);
     v.engine->Step(kFrame);
-    rs.BuildFrame(list);
-    v.backend->Draw(list, kWidth, kHeight);
     glFinish();
   }
 
   double simMs = 0, renderMs = 0, drawCalls = 0, maxDrawCalls = 0;
-  uint64_t simAllocs = 0, renderAllocs = 0, framesWithAllocs = 0;
+  uint64_t allocCount = 0, framesWithAllocs = 0;
   int64_t frames = 0, shooting = 0;
   for (auto _ : state) {
     KeepFighting(v);
@@ -233,27 +227,23 @@ void BM_FrameBudget_Village1080x2340(benchmark::State& state) {
     const auto t0 = Clock::now();
     v.engine->Step(kFrame);
     const auto t1 = Clock::now();
-    const uint64_t a1 = gAllocs.load();
-    rs.BuildFrame(list);
-    v.backend->Draw(list, kWidth, kHeight);
-    const auto t2 = Clock::now();
     gCountAllocs = false;
-    const uint64_t a2 = gAllocs.load();
+    const uint64_t a1 = gAllocs.load();
     glFinish();  // the GPU's own time is not submission
 
-    simMs += Ms(t0, t1);
-    renderMs += Ms(t1, t2);
-    simAllocs += a1 - a0;
-    renderAllocs += a2 - a1;
-    framesWithAllocs += a2 != a0;
+    const double frameMs = Ms(t0, t1), submitMs = rs.Stats().buildMs + rs.Stats().drawMs;
+    simMs += frameMs - submitMs;
+    renderMs += submitMs;
+    allocCount += a1 - a0;
+    framesWithAllocs += a1 != a0;
     drawCalls += rs.Stats().drawCalls;
     maxDrawCalls = std::max<double>(maxDrawCalls, rs.Stats().drawCalls);
     shooting += v.player->currentEnemy ? 1 : 0;
     ++frames;
-    state.SetIterationTime((Ms(t0, t2)) / 1e3);
+    state.SetIterationTime(frameMs / 1e3);
   }
   const double n = double(std::max<int64_t>(frames, 1));
-  const double allocs = double(simAllocs + renderAllocs) / n;
+  const double allocs = double(allocCount) / n;
   const double otherThreadAllocs = double(gOtherThreadAllocs.load()) / n;
   state.counters["sim_ms"] = simMs / n;
   state.counters["sim_budget_ms"] = kSimBudgetMs;
@@ -272,13 +262,12 @@ void BM_FrameBudget_Village1080x2340(benchmark::State& state) {
       "  simulation      %7.3f ms / frame   budget %.1f ms   %s\n"
       "  render submit   %7.3f ms / frame   budget %.1f ms   %s\n"
       "  draw calls      %7.0f max (%.1f mean) budget %.0f     %s\n"
-      "  allocations     %7.2f / frame      budget %.0f       %s  (simulation %.2f, render %.2f; %.0f%% of frames)\n"
+      "  allocations     %7.2f / frame      budget %.0f       %s  (in %.0f%% of frames)\n"
       "                  %7.2f / frame on other threads (the save writer)\n",
       static_cast<long long>(frames), 100.0 * double(shooting) / n, simMs / n, kSimBudgetMs,
       verdict(simMs / n <= kSimBudgetMs), renderMs / n, kRenderBudgetMs, verdict(renderMs / n <= kRenderBudgetMs),
       maxDrawCalls, drawCalls / n, kDrawCallBudget, verdict(maxDrawCalls <= kDrawCallBudget), allocs, kAllocBudget,
-      verdict(allocs <= kAllocBudget), double(simAllocs) / n, double(renderAllocs) / n,
-      100.0 * double(framesWithAllocs) / n, otherThreadAllocs);
+      verdict(allocs <= kAllocBudget), 100.0 * double(framesWithAllocs) / n, otherThreadAllocs);
   std::fflush(stdout);
   CloseVillage(v);
 }

@@ -99,6 +99,10 @@ struct RenderStats {
   int visibleRenderers = 0;
   int culledRenderers = 0;
   int triangles = 0;
+  // Wall time of the last frame drawn by EndFrame: building its draw list
+  // (culling included) and issuing it to the backend. 0 when nothing drew.
+  double buildMs = 0;
+  double drawMs = 0;
 };
 
 }  // namespace mf

@@ -3,6 +3,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "platform/core/GameObject.h"
@@ -120,8 +121,14 @@ void RenderSystem::SimulateParticles(float dt) {
 void RenderSystem::EndFrame() {
   SimulateParticles(Time::deltaTime);
   if (backend_ && drawEveryFrame_) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
     BuildFrame(frame_);
+    const auto t1 = Clock::now();
     backend_->Draw(frame_, Screen::width, Screen::height);
+    const auto t2 = Clock::now();
+    stats_.buildMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    stats_.drawMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
   } else {
     // Nothing draws this frame (the null renderer, or offscreen until a
     // screenshot): game code still reads isVisible.
