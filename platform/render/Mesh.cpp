@@ -1,6 +1,8 @@
 #include "platform/render/Mesh.h"
 
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -44,6 +46,28 @@ bool Bounds::Contains(const Vector3& p) const {
 namespace meshes {
 namespace {
 
+// Corners that share position, normal, colour and uv become one vertex: the
+// flat faces' triangles share their edges' corners, so the vertex work is per
+// corner of a face rather than per corner of a triangle. Keys are rounded so
+// normals that differ only by rounding (the cross products of a planar
+// quad's two halves) meet.
+void Weld(Mesh& m) {
+  auto q = [](float f) { return std::lround(double(f) * 1e5); };
+  std::map<std::array<long, 12>, uint32_t> seen;
+  std::vector<Vertex> out;
+  std::vector<uint32_t> remap(m.vertices.size());
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    const Vertex& v = m.vertices[i];
+    std::array<long, 12> k{q(v.position.x), q(v.position.y), q(v.position.z), q(v.normal.x), q(v.normal.y), q(v.normal.z),
+                           q(v.color.r), q(v.color.g), q(v.color.b), q(v.color.a), q(v.uv.x), q(v.uv.y)};
+    auto [it, fresh] = seen.emplace(k, uint32_t(out.size()));
+    if (fresh) out.push_back(v);
+    remap[i] = it->second;
+  }
+  for (uint32_t& ix : m.indices) ix = remap[ix];
+  m.vertices = std::move(out);
+}
+
 // Collects flat-shaded triangles. Each triangle is wound so that its face
 // normal points along `outward` (clockwise seen from outside).
 class Builder {
@@ -74,6 +98,7 @@ class Builder {
     Tri(a, c, d, ua, uc, ud, outward);
   }
   std::shared_ptr<Mesh> Done() {
+    Weld(*mesh_);
     mesh_->RecalculateBounds();
     return mesh_;
   }
@@ -161,7 +186,10 @@ std::shared_ptr<Mesh> Shell(const char* name, int segments, int rings, float str
   auto point = [&](int ring, int seg, float lift) {
     float lat = math::kPi * ring / rings;  // 0 at the top
     float lon = 2 * math::kPi * seg / segments;
-    return Vector3{std::sin(lat) * std::sin(lon) * r, std::cos(lat) * r + lift, std::sin(lat) * std::cos(lon) * r};
+    // The poles exactly on the axis: sin(pi) in floats is not 0, and the
+    // bottom fan would keep slivers of no area that still cost a triangle.
+    const float s = ring == 0 || ring == rings ? 0.f : std::sin(lat);
+    return Vector3{s * std::sin(lon) * r, std::cos(lat) * r + lift, s * std::cos(lon) * r};
   };
   for (int ring = 0; ring < rings; ++ring)
     for (int seg = 0; seg < segments; ++seg) {
