@@ -38,11 +38,11 @@ layout(location = 9) in vec4 i_uv;
 layout(location = 10) in vec4 i_params;
 uniform mat4 u_viewProj;
 uniform int u_outline;
-out vec3 v_normal;
+// Outputs packed four to a slot: a software rasteriser sets up and copies
+// every slot of every vertex.
+out vec4 v_normalFill;  // normal, radial fill
 out vec4 v_color;
-out vec2 v_uv;
-out vec3 v_local;
-out float v_fill;
+out vec4 v_uvLocal;     // uv, the vertex's local x and z
 void main() {
   mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
   // Normals by the cofactor matrix: the inverse transpose times the
@@ -58,21 +58,17 @@ void main() {
     wp.xyz += normalize(nm * dir) * i_params.y;
   }
   gl_Position = u_viewProj * wp;
-  v_normal = nm * a_normal;
+  v_normalFill = vec4(nm * a_normal, i_params.x);
   v_color = a_color * i_color;
-  v_uv = a_uv * i_uv.zw + i_uv.xy;
-  v_local = a_pos;
-  v_fill = i_params.x;
+  v_uvLocal = vec4(a_uv * i_uv.zw + i_uv.xy, a_pos.x, a_pos.z);
 }
 )";
 
 const char* kMeshFs = R"(#version 300 es
 precision highp float;
-in vec3 v_normal;
+in vec4 v_normalFill;
 in vec4 v_color;
-in vec2 v_uv;
-in vec3 v_local;
-in float v_fill;
+in vec4 v_uvLocal;
 uniform sampler2D u_tex;
 uniform int u_lit;
 uniform vec3 u_lightDir;
@@ -80,15 +76,16 @@ uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 out vec4 o_color;
 void main() {
-  if (v_fill < 0.99999) {
+  float fill = v_normalFill.w;
+  if (fill < 0.99999) {
     // Radial fill: from +z, clockwise seen from above.
-    float a = atan(v_local.x, v_local.z);
+    float a = atan(v_uvLocal.z, v_uvLocal.w);
     if (a < 0.0) a += 6.28318530718;
-    if (a > v_fill * 6.28318530718) discard;
+    if (a > fill * 6.28318530718) discard;
   }
-  vec4 c = v_color * texture(u_tex, v_uv);
+  vec4 c = v_color * texture(u_tex, v_uvLocal.xy);
   if (u_lit == 1) {
-    vec3 n = normalize(v_normal);
+    vec3 n = normalize(v_normalFill.xyz);
     float d = max(dot(n, -u_lightDir), 0.0);
     c.rgb *= u_ambient + u_lightColor * d;
   }
@@ -102,34 +99,32 @@ layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in float a_mode;
 uniform mat4 u_viewProj;
-out vec2 v_uv;
+out vec4 v_uvMode;  // uv, mode
 out vec4 v_color;
-out float v_mode;
 void main() {
   gl_Position = u_viewProj * vec4(a_pos, 1.0);
-  v_uv = a_uv;
+  v_uvMode = vec4(a_uv, a_mode, 0.0);
   v_color = a_color;
-  v_mode = a_mode;
 }
 )";
 
 const char* kDynFs = R"(#version 300 es
 precision highp float;
-in vec2 v_uv;
+in vec4 v_uvMode;
 in vec4 v_color;
-in float v_mode;
 uniform sampler2D u_tex;
 uniform sampler2D u_font;
 out vec4 o_color;
 void main() {
   vec4 c;
-  if (v_mode > 0.5) {
+  vec2 uv = v_uvMode.xy;
+  if (v_uvMode.z > 0.5) {
     // Distance field: 0.5 on the outline; the edge is one screen pixel wide.
-    float d = texture(u_font, v_uv).r;
+    float d = texture(u_font, uv).r;
     float w = max(fwidth(d) * 0.75, 1e-4);
     c = vec4(v_color.rgb, v_color.a * smoothstep(0.5 - w, 0.5 + w, d));
   } else {
-    c = v_color * texture(u_tex, v_uv);
+    c = v_color * texture(u_tex, uv);
   }
   if (c.a <= 0.002) discard;
   o_color = c;
