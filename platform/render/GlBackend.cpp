@@ -176,7 +176,7 @@ GLuint Link(const char* vs, const char* fs) {
 std::shared_ptr<Mesh> ShadowDisc() {
   auto m = std::make_shared<Mesh>();
   m->name = "shadow disc";
-  const int n = 20;
+  const int n = 12;  // a soft blob: more sides would not show, and each costs triangles
   m->vertices.push_back({{0, 0, 0}, {0, 1, 0}, {1, 1, 1, 1}, {0.5f, 0.5f}});
   for (int i = 0; i < n; ++i) {
     float a = 2 * math::kPi * i / n;
