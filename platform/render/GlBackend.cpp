@@ -24,7 +24,10 @@ namespace {
 
 // [SECTION] shaders ---------------------------------------------------------------
 
-const char* kMeshVs = R"(#version 300 es
+// The mesh shaders come in two builds: the full one, and PLAIN for batches
+// with no texture and no radial fill (most of them), which carries a slot
+// less from vertex to fragment: less for the driver to set up per triangle.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
@@ -42,7 +45,9 @@ uniform int u_outline;
 // every slot of every vertex.
 out vec4 v_normalFill;  // normal, radial fill
 out vec4 v_color;
+#ifndef PLAIN
 out vec4 v_uvLocal;     // uv, the vertex's local x and z
+#endif
 void main() {
   mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
   // Normals by the cofactor matrix: the inverse transpose times the
@@ -60,15 +65,19 @@ void main() {
   gl_Position = u_viewProj * wp;
   v_normalFill = vec4(nm * a_normal, i_params.x);
   v_color = a_color * i_color;
+#ifndef PLAIN
   v_uvLocal = vec4(a_uv * i_uv.zw + i_uv.xy, a_pos.x, a_pos.z);
+#endif
 }
 )";
 
-const char* kMeshFs = R"(#version 300 es
+const char* kMeshFs = R"(
 precision highp float;
 in vec4 v_normalFill;
 in vec4 v_color;
+#ifndef PLAIN
 in vec4 v_uvLocal;
+#endif
 uniform sampler2D u_tex;
 uniform int u_lit;
 uniform vec3 u_lightDir;
@@ -76,6 +85,9 @@ uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 out vec4 o_color;
 void main() {
+#ifdef PLAIN
+  vec4 c = v_color;
+#else
   float fill = v_normalFill.w;
   if (fill < 0.99999) {
     // Radial fill: from +z, clockwise seen from above.
@@ -84,6 +96,7 @@ void main() {
     if (a > fill * 6.28318530718) discard;
   }
   vec4 c = v_color * texture(u_tex, v_uvLocal.xy);
+#endif
   if (u_lit == 1) {
     vec3 n = normalize(v_normalFill.xyz);
     float d = max(dot(n, -u_lightDir), 0.0);
@@ -172,6 +185,13 @@ GLuint Link(const char* vs, const char* fs) {
   return p;
 }
 
+// A mesh program: the shared sources behind a version line and, for the
+// plain build, its define.
+GLuint LinkMesh(bool plain) {
+  const std::string head = std::string("#version 300 es\n") + (plain ? "#define PLAIN\n" : "");
+  return Link((head + kMeshVs).c_str(), (head + kMeshFs).c_str());
+}
+
 // A disc with a soft rim, lying in XZ, for blob shadows.
 std::shared_ptr<Mesh> ShadowDisc() {
   auto m = std::make_shared<Mesh>();
@@ -198,10 +218,13 @@ std::shared_ptr<Mesh> ShadowDisc() {
 // [SECTION] state ---------------------------------------------------------------------
 
 struct GlBackend::Impl {
-  GLuint meshProgram = 0, dynProgram = 0;
-  struct {
+  // [0] full, [1] plain (no texture, no radial fill).
+  GLuint meshPrograms[2] = {0, 0};
+  GLuint dynProgram = 0;
+  struct MeshUniforms {
     GLint viewProj, outline, tex, lit, lightDir, lightColor, ambient;
-  } mu{};
+  } mus[2]{};
+  int currentMesh = -1;  // the mesh program in use, -1: another or unknown
   struct {
     GLint viewProj, tex, font;
   } du{};
@@ -298,6 +321,27 @@ struct GlBackend::Impl {
     }
   }
 
+  void UseMesh(int k) {
+    if (currentMesh == k) return;
+    glUseProgram(meshPrograms[k]);
+    currentMesh = k;
+  }
+  // Untextured, and every instance filled whole.
+  bool Plain(const MeshBatch& b, size_t instanceBase) const {
+    if (b.texture && b.texture != white.get()) return false;
+    const InstanceData* in = allInstances.data() + instanceBase + b.firstInstance;
+    for (uint32_t i = 0; i < b.instanceCount; ++i)
+      if (in[i].params.x < 0.99999f) return false;
+    return true;
+  }
+  // Both mesh programs take a uniform that holds for a run of batches.
+  void SetMeshUniform(int MeshUniforms::*which, int value) {
+    for (int k = 0; k < 2; ++k) {
+      UseMesh(k);
+      glUniform1i(mus[k].*which, value);
+    }
+  }
+
   void DrawMeshBatches(const std::vector<MeshBatch>& batches, size_t instanceBase, bool outline) {
     for (const MeshBatch& b : batches) {
       if (!b.mesh || !b.instanceCount) continue;
@@ -314,8 +358,9 @@ struct GlBackend::Impl {
                             reinterpret_cast<void*>(base + offsetof(InstanceData, uvTransform)));
       glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                             reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+      UseMesh(Plain(b, instanceBase) ? 1 : 0);
       if (!outline) {
-        glUniform1i(mu.lit, b.shader == ShaderKind::Lit ? 1 : 0);
+        glUniform1i(mus[currentMesh].lit, b.shader == ShaderKind::Lit ? 1 : 0);
         SetBlend(b.blend);
         if (b.doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
@@ -330,6 +375,7 @@ struct GlBackend::Impl {
   void DrawDynamic(const DynGeometry& geo, const Matrix4x4& viewProj) {
     if (geo.indices.empty()) return;
     glUseProgram(dynProgram);
+    currentMesh = -1;
     glUniformMatrix4fv(du.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform1i(du.tex, 0);
     glUniform1i(du.font, 1);
@@ -368,7 +414,8 @@ struct GlBackend::Impl {
     if (dynVbo) glDeleteBuffers(1, &dynVbo);
     if (dynIbo) glDeleteBuffers(1, &dynIbo);
     if (dynVao) glDeleteVertexArrays(1, &dynVao);
-    if (meshProgram) glDeleteProgram(meshProgram);
+    for (GLuint p : meshPrograms)
+      if (p) glDeleteProgram(p);
     if (dynProgram) glDeleteProgram(dynProgram);
   }
 };
@@ -409,16 +456,16 @@ std::unique_ptr<GlBackend> GlBackend::Create() {
 
 bool GlBackend::Init() {
   Impl& s = *impl_;
-  s.meshProgram = Link(kMeshVs, kMeshFs);
+  for (int k = 0; k < 2; ++k) {
+    const GLuint p = s.meshPrograms[k] = LinkMesh(k == 1);
+    if (!p) return false;
+    s.mus[k] = {glGetUniformLocation(p, "u_viewProj"), glGetUniformLocation(p, "u_outline"),
+                glGetUniformLocation(p, "u_tex"),      glGetUniformLocation(p, "u_lit"),
+                glGetUniformLocation(p, "u_lightDir"), glGetUniformLocation(p, "u_lightColor"),
+                glGetUniformLocation(p, "u_ambient")};
+  }
   s.dynProgram = Link(kDynVs, kDynFs);
-  if (!s.meshProgram || !s.dynProgram) return false;
-  s.mu.viewProj = glGetUniformLocation(s.meshProgram, "u_viewProj");
-  s.mu.outline = glGetUniformLocation(s.meshProgram, "u_outline");
-  s.mu.tex = glGetUniformLocation(s.meshProgram, "u_tex");
-  s.mu.lit = glGetUniformLocation(s.meshProgram, "u_lit");
-  s.mu.lightDir = glGetUniformLocation(s.meshProgram, "u_lightDir");
-  s.mu.lightColor = glGetUniformLocation(s.meshProgram, "u_lightColor");
-  s.mu.ambient = glGetUniformLocation(s.meshProgram, "u_ambient");
+  if (!s.dynProgram) return false;
   s.du.viewProj = glGetUniformLocation(s.dynProgram, "u_viewProj");
   s.du.tex = glGetUniformLocation(s.dynProgram, "u_tex");
   s.du.font = glGetUniformLocation(s.dynProgram, "u_font");
@@ -458,6 +505,7 @@ void GlBackend::Draw(const DrawList& list, int width, int height) {
     glDeleteSync(s.lastFrame);
   }
   s.lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);  // everything up to the last frame
+  s.currentMesh = -1;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glFrontFace(GL_CW);  // meshes wind clockwise seen from outside (left-handed space)
@@ -502,27 +550,29 @@ void GlBackend::Draw(const DrawList& list, int width, int height) {
     const Matrix4x4 vp = p.projection * p.view;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(s.meshProgram);
-    glUniformMatrix4fv(s.mu.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform1i(s.mu.tex, 0);
-    Vector3 ld = glm::normalize(p.lightDirection);
-    glUniform3f(s.mu.lightDir, ld.x, ld.y, ld.z);
-    glUniform3f(s.mu.lightColor, p.lightColor.r, p.lightColor.g, p.lightColor.b);
-    glUniform3f(s.mu.ambient, p.ambient.r, p.ambient.g, p.ambient.b);
-
-    glUniform1i(s.mu.outline, 0);
+    const Vector3 ld = glm::normalize(p.lightDirection);
+    for (int k = 0; k < 2; ++k) {
+      const Impl::MeshUniforms& u = s.mus[k];
+      s.UseMesh(k);
+      glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+      glUniform1i(u.tex, 0);
+      glUniform3f(u.lightDir, ld.x, ld.y, ld.z);
+      glUniform3f(u.lightColor, p.lightColor.r, p.lightColor.g, p.lightColor.b);
+      glUniform3f(u.ambient, p.ambient.r, p.ambient.g, p.ambient.b);
+      glUniform1i(u.outline, 0);
+    }
     s.DrawMeshBatches(p.opaque, instanceBase[i], false);
 
     if (!p.outlines.empty()) {
-      glUniform1i(s.mu.outline, 1);
-      glUniform1i(s.mu.lit, 0);
+      s.SetMeshUniform(&Impl::MeshUniforms::outline, 1);
+      s.SetMeshUniform(&Impl::MeshUniforms::lit, 0);
       s.SetBlend(BlendMode::Opaque);
       glEnable(GL_CULL_FACE);
       glCullFace(GL_FRONT);
       glDepthMask(GL_TRUE);
       s.DrawMeshBatches(p.outlines, instanceBase[i], true);
       glCullFace(GL_BACK);
-      glUniform1i(s.mu.outline, 0);
+      s.SetMeshUniform(&Impl::MeshUniforms::outline, 0);
     }
 
     if (!p.shadows.empty()) {
