@@ -177,13 +177,13 @@ void RenderSystem::CheckInsideGroup(const CullEntry& e, const Bounds& wb) {
   GroupSlot& s = groups_[e.group];
   if (s.broken || !s.group) return;
   // The box's farthest point from the centre is at most this far.
-  if (glm::length(wb.center - s.center) + glm::length(wb.extents) <= s.radius) return;
+  const float reach = glm::length(wb.center - s.center) + glm::length(wb.extents);
+  if (reach <= s.radius) return;
   s.broken = true;
   if (!warnedBrokenGroup_) {
     warnedBrokenGroup_ = true;
-    const Vector3 far = glm::abs(wb.center - s.center) + wb.extents;
-    Log::WarningF("CullGroup '", s.group->transform()->Path(), "': radius ", s.group->radius, " m does not hold '",
-                  e.transform->Path(), "' (", glm::length(far), " m from the centre); the group no longer culls");
+    Log::WarningF("CullGroup '", s.group->transform()->Path(), "': '", e.transform->Path(), "' reaches ", reach,
+                  " m from the centre, past the radius of ", s.radius, " m; the group no longer culls");
   }
 }
 

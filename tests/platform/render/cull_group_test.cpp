@@ -155,7 +155,8 @@ TEST_F(CullGroupTest, ARendererOutsideTheRadiusTurnsTheGroupOffOnceSeen) {
   EXPECT_FALSE(log.Contains("CullGroup"));
   rig->transform()->position({3, 0, 0});  // the sphere in view: the stray is checked
   Frame();
-  EXPECT_TRUE(log.Contains("CullGroup 'Rig': radius 1 m does not hold 'Rig/Stray'")) << log.Text();
+  EXPECT_TRUE(log.Contains("CullGroup 'Rig': 'Rig/Stray' reaches")) << log.Text();
+  EXPECT_TRUE(log.Contains("past the radius of 1 m; the group no longer culls")) << log.Text();
   rig->transform()->position({12, 0, 0});
   Frame();
   EXPECT_TRUE(stray->GetComponent<MeshRenderer>()->isVisible()) << "the group culls nothing any more";
