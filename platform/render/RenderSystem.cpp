@@ -177,8 +177,9 @@ void RenderSystem::CheckInsideGroup(const CullEntry& e, const Bounds& wb) {
   GroupSlot& s = groups_[e.group];
   if (s.broken || !s.group) return;
   // The box's farthest point from the centre is at most this far.
+  // NaN (a bone placed under a parent scaled to zero) is drawn nowhere: nothing to hold.
   const float reach = glm::length(wb.center - s.center) + glm::length(wb.extents);
-  if (reach <= s.radius) return;
+  if (!(reach > s.radius)) return;
   s.broken = true;
   if (!warnedBrokenGroup_) {
     warnedBrokenGroup_ = true;

@@ -2,6 +2,7 @@
 // reported invisible while their own bounds are in view.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -161,6 +162,22 @@ TEST_F(CullGroupTest, ARendererOutsideTheRadiusTurnsTheGroupOffOnceSeen) {
   Frame();
   EXPECT_TRUE(stray->GetComponent<MeshRenderer>()->isVisible()) << "the group culls nothing any more";
   ExpectVisibilityMatchesBounds("after");
+}
+
+// A ragdoll bone whose parent was scaled to zero (a burst corpse) is placed in
+// NaN: it is drawn nowhere, and the group goes on culling without a warning.
+TEST_F(CullGroupTest, ABonePlacedUnderAZeroScaleLeavesTheGroupWhole) {
+  std::vector<GameObject*> bones;
+  GameObject* rig = Rig(3.1f, bones);
+  bones[1]->transform()->localScale(Vector3(0));
+  bones[2]->transform()->position({0, 1, 0});
+  ASSERT_TRUE(std::isnan(bones[2]->GetComponent<MeshRenderer>()->bounds().center.x)) << "the fixture makes a NaN pose";
+  LogCapture log;
+  Frame();
+  EXPECT_FALSE(log.Contains("CullGroup")) << log.Text();
+  rig->transform()->position({30, 0, 0});
+  Frame();
+  for (GameObject* b : bones) EXPECT_FALSE(b->GetComponent<MeshRenderer>()->isVisible()) << "culled with the group";
 }
 
 // Two cameras: a renderer of a group out of the first camera's view but in the
