@@ -173,6 +173,12 @@ void RenderSystem::CullGroups(const Frustum& frustum) {
   }
 }
 
+const Material& RenderSystem::MaterialOf(const Renderer& r) {
+  if (r.own_) return *r.own_;
+  if (r.shared_) return *r.shared_;
+  return r.ActiveMaterial();  // resolves the shared one, once
+}
+
 void RenderSystem::CheckInsideGroup(const CullEntry& e, const Bounds& wb) {
   GroupSlot& s = groups_[e.group];
   if (s.broken || !s.group) return;
@@ -398,7 +404,7 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass, bool firstC
     const CullEntry& e = cull_[i];
     Renderer* r = e.renderer;
     if (e.isMesh) {
-      addMeshInstance(e.mesh, e.transform->localToWorldMatrix(), r->ActiveMaterial(), wb, r, nullptr);
+      addMeshInstance(e.mesh, e.transform->localToWorldMatrix(), MaterialOf(*r), wb, r, nullptr);
     } else {
       dyn.push_back({glm::dot(wb.center - pass.cameraPosition, camForward), r, nullptr, UINT32_MAX});
     }
@@ -533,7 +539,7 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass, bool firstC
       continue;
     }
     Renderer* r = item.renderer;
-    const Material& mat = r->ActiveMaterial();
+    const Material& mat = MaterialOf(*r);
     const BlendMode blend = mat.blend == BlendMode::Opaque ? BlendMode::Transparent : mat.blend;
     const Matrix4x4& m = r->transform()->localToWorldMatrix();
     auto world = [&](float x, float y) { return Vector3(m * Vector4(x, y, 0, 1)); };

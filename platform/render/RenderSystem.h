@@ -24,6 +24,7 @@ class ParticleSystem;
 class BlobShadow;
 class Outline;
 class CullGroup;
+class Material;
 class Transform;
 struct Bounds;
 struct Frustum;
@@ -152,6 +153,9 @@ class RenderSystem : public EngineSystem {
   // Before a camera's walk: finds groups again if the hierarchy changed and
   // tests each group's sphere against the camera's view.
   void CullGroups(const Frustum& frustum);
+  // What ActiveMaterial answers, without counting a reference (the renderer
+  // keeps its material alive).
+  static const Material& MaterialOf(const Renderer& r);
   // A grouped renderer's bounds were made: checks they lie inside the sphere.
   void CheckInsideGroup(const CullEntry& e, const Bounds& worldBounds);
   // Culls entry `slot` against `frustum`: marks it visible and counts it in the
