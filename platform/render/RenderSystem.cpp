@@ -12,6 +12,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CullGroup.h"
 #include "platform/render/Font.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
@@ -48,6 +49,14 @@ InstanceData MakeInstance(const Matrix4x4& m, const Material& mat) {
 
 Vector4 Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// The planes are not normalised: the radius is scaled by each normal's length.
+bool SphereInView(const Frustum& f, const Vector3& c, float r) {
+  for (const Vector4& p : f.planes) {
+    const Vector3 n(p);
+    if (glm::dot(n, c) + p.w < -r * glm::length(n)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -62,7 +71,7 @@ void RenderSystem::AddRenderer(Renderer* r) {
   r->system_ = this;
   ++rendererSetStamp_;
   renderers_.push_back(r);
-  cull_.push_back({r, r->transform(), nullptr, 0, 0, {}, r->kind() == RendererKind::Mesh, false});
+  cull_.push_back({r, r->transform(), nullptr, 0, 0, {}, kNoGroup, 0, false, r->kind() == RendererKind::Mesh, false});
 }
 void RenderSystem::RemoveRenderer(Renderer* r) {
   size_t s = r->slot_;
@@ -89,6 +98,102 @@ void RenderSystem::AddOutline(Outline* o) {
 }
 void RenderSystem::RemoveOutline(Outline* o) { EraseValue(outlines_, o); }
 
+namespace {
+bool GroupKeyLess(const Transform* a, const Transform* b) { return std::less<const Transform*>()(a, b); }
+}  // namespace
+
+void RenderSystem::AddCullGroup(CullGroup* g) {
+  if (g->slot_ != UINT32_MAX) return;
+  uint32_t slot;
+  if (!freeGroups_.empty()) {
+    slot = freeGroups_.back();
+    freeGroups_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(groups_.size());
+    groups_.push_back({nullptr, 1, false, false, {}, 0});
+  }
+  GroupSlot& s = groups_[slot];
+  s.group = g;
+  s.culled = s.broken = false;
+  g->slot_ = slot;
+  const Transform* t = g->transform();
+  auto at = std::lower_bound(groupIndex_.begin(), groupIndex_.end(), t,
+                             [](const GroupKey& k, const Transform* x) { return GroupKeyLess(k.transform, x); });
+  groupIndex_.insert(at, {t, slot});
+  // Renderers enabled before their group (added to a live object) join it;
+  // those made with it look it up anyway.
+  regroupUngrouped_ = true;
+}
+
+void RenderSystem::RemoveCullGroup(CullGroup* g) {
+  const uint32_t slot = g->slot_;
+  if (slot == UINT32_MAX || slot >= groups_.size() || groups_[slot].group != g) return;
+  GroupSlot& s = groups_[slot];
+  s.group = nullptr;
+  ++s.generation;
+  s.culled = false;
+  freeGroups_.push_back(slot);
+  for (auto it = groupIndex_.begin(); it != groupIndex_.end(); ++it)
+    if (it->slot == slot) {
+      groupIndex_.erase(it);
+      break;
+    }
+  g->slot_ = UINT32_MAX;
+}
+
+uint32_t RenderSystem::FindGroup(const Transform* t) const {
+  if (groupIndex_.empty()) return kNoGroup;
+  for (; t; t = t->parent()) {
+    auto at = std::lower_bound(groupIndex_.begin(), groupIndex_.end(), t,
+                               [](const GroupKey& k, const Transform* x) { return GroupKeyLess(k.transform, x); });
+    if (at != groupIndex_.end() && at->transform == t) return at->slot;
+  }
+  return kNoGroup;
+}
+
+void RenderSystem::CullGroups(const Frustum& frustum) {
+  if (groupsHierarchy_ != Transform::HierarchyStamp()) {
+    // Something was re-parented somewhere: every renderer finds its group again.
+    groupsHierarchy_ = Transform::HierarchyStamp();
+    regroupUngrouped_ = false;
+    for (CullEntry& e : cull_) e.groupKnown = false;
+  } else if (regroupUngrouped_) {
+    regroupUngrouped_ = false;
+    for (CullEntry& e : cull_)
+      if (e.group == kNoGroup) e.groupKnown = false;
+  }
+  for (GroupSlot& s : groups_) {
+    s.culled = false;
+    if (!s.group || s.broken) continue;
+    const Matrix4x4& m = s.group->transform()->localToWorldMatrix();
+    const float scale = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+    s.center = Vector3(m[3]);
+    s.radius = s.group->radius * scale;
+    s.culled = !SphereInView(frustum, s.center, s.radius);
+  }
+}
+
+const Material& RenderSystem::MaterialOf(const Renderer& r) {
+  if (r.own_) return *r.own_;
+  if (r.shared_) return *r.shared_;
+  return r.ActiveMaterial();  // resolves the shared one, once
+}
+
+void RenderSystem::CheckInsideGroup(const CullEntry& e, const Bounds& wb) {
+  GroupSlot& s = groups_[e.group];
+  if (s.broken || !s.group) return;
+  // The box's farthest point from the centre is at most this far.
+  // NaN (a bone placed under a parent scaled to zero) is drawn nowhere: nothing to hold.
+  const float reach = glm::length(wb.center - s.center) + glm::length(wb.extents);
+  if (!(reach > s.radius)) return;
+  s.broken = true;
+  if (!warnedBrokenGroup_) {
+    warnedBrokenGroup_ = true;
+    Log::WarningF("CullGroup '", s.group->transform()->Path(), "': '", e.transform->Path(), "' reaches ", reach,
+                  " m from the centre, past the radius of ", s.radius, " m; the group no longer culls");
+  }
+}
+
 void RenderSystem::OnComponentDestroyed(Component& c) {
   // Disabling already unregistered them; this covers components that never got
   // an OnDisable (destroyed while their object was being built).
@@ -98,6 +203,7 @@ void RenderSystem::OnComponentDestroyed(Component& c) {
   else if (auto* p = dynamic_cast<ParticleSystem*>(&c)) RemoveParticles(p);
   else if (auto* s = dynamic_cast<BlobShadow*>(&c)) RemoveShadow(s);
   else if (auto* o = dynamic_cast<Outline*>(&c)) RemoveOutline(o);
+  else if (auto* g = dynamic_cast<CullGroup*>(&c)) RemoveCullGroup(g);
 }
 
 Light* RenderSystem::MainLight() const {
@@ -162,11 +268,23 @@ void RenderSystem::BuildFrame(DrawList& list) {
 
 bool RenderSystem::InView(size_t slot, const Frustum& frustum, Bounds& worldBounds, bool firstCamera) {
   // The transforms are spread over the heap and the walk is bound by fetching
-  // their stamps: ask for one a few entries ahead.
-  if (slot + 8 < cull_.size()) cull_[slot + 8].transform->Prefetch();
+  // their stamps: ask for one a few entries ahead (unless its group skips it).
+  if (slot + 8 < cull_.size()) {
+    const CullEntry& ahead = cull_[slot + 8];
+    if (ahead.group == kNoGroup || !groups_[ahead.group].culled) ahead.transform->Prefetch();
+  }
   CullEntry& e = cull_[slot];
   // The first camera's walk sets every flag, the others only add to them.
   if (firstCamera) e.visible = false;
+  if (!e.groupKnown || (e.group != kNoGroup && groups_[e.group].generation != e.groupGeneration)) {
+    e.group = FindGroup(e.transform);
+    e.groupGeneration = e.group != kNoGroup ? groups_[e.group].generation : 0;
+    e.groupKnown = true;
+  }
+  if (e.group != kNoGroup && groups_[e.group].culled) {
+    ++stats_.culledRenderers;
+    return false;
+  }
   if (e.isMesh) {
     // A stamp only changes with the world pose, so equal stamps mean equal
     // bounds; a replaced mesh clears the stamp and the mesh (before the old
@@ -183,10 +301,12 @@ bool RenderSystem::InView(size_t slot, const Frustum& frustum, Bounds& worldBoun
       e.stamp = stamp;
       e.mesh = mesh;
       e.meshVersion = mesh->Version();
+      if (e.group != kNoGroup) CheckInsideGroup(e, e.worldBounds);
     }
     worldBounds = e.worldBounds;
   } else {
     worldBounds = e.renderer->bounds();
+    if (e.group != kNoGroup) CheckInsideGroup(e, worldBounds);
   }
   if (!frustum.Intersects(worldBounds)) {
     ++stats_.culledRenderers;
@@ -205,6 +325,7 @@ void RenderSystem::UpdateVisibility() {
   bool first = true;
   for (Camera* c : cameras_) {
     const Frustum frustum = Frustum::FromMatrix(c->projectionMatrix() * c->worldToCameraMatrix());
+    CullGroups(frustum);
     for (size_t i = 0; i < cull_.size(); ++i) InView(i, frustum, wb, first);
     first = false;
   }
@@ -275,13 +396,15 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass, bool firstC
     stats_.triangles += static_cast<int>(mesh->triangleCount());
   };
 
+  CullGroups(frustum);
   for (size_t i = 0; i < cull_.size(); ++i) {
     Bounds wb;
     if (!InView(i, frustum, wb, firstCamera)) continue;
-    Renderer* r = cull_[i].renderer;
-    if (r->kind() == RendererKind::Mesh) {
-      const Mesh* mesh = static_cast<MeshRenderer*>(r)->MeshPtr();
-      addMeshInstance(mesh, r->transform()->localToWorldMatrix(), r->ActiveMaterial(), wb, r, nullptr);
+    // The entry already holds what InView read: its mesh and transform.
+    const CullEntry& e = cull_[i];
+    Renderer* r = e.renderer;
+    if (e.isMesh) {
+      addMeshInstance(e.mesh, e.transform->localToWorldMatrix(), MaterialOf(*r), wb, r, nullptr);
     } else {
       dyn.push_back({glm::dot(wb.center - pass.cameraPosition, camForward), r, nullptr, UINT32_MAX});
     }
@@ -416,7 +539,7 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass, bool firstC
       continue;
     }
     Renderer* r = item.renderer;
-    const Material& mat = r->ActiveMaterial();
+    const Material& mat = MaterialOf(*r);
     const BlendMode blend = mat.blend == BlendMode::Opaque ? BlendMode::Transparent : mat.blend;
     const Matrix4x4& m = r->transform()->localToWorldMatrix();
     auto world = [&](float x, float y) { return Vector3(m * Vector4(x, y, 0, 1)); };

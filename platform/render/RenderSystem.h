@@ -23,6 +23,9 @@ class Light;
 class ParticleSystem;
 class BlobShadow;
 class Outline;
+class CullGroup;
+class Material;
+class Transform;
 struct Bounds;
 struct Frustum;
 
@@ -56,6 +59,8 @@ class RenderSystem : public EngineSystem {
   void RemoveShadow(BlobShadow* s);
   void AddOutline(Outline* o);
   void RemoveOutline(Outline* o);
+  void AddCullGroup(CullGroup* g);
+  void RemoveCullGroup(CullGroup* g);
 
   const std::vector<Camera*>& Cameras() const { return cameras_; }
   const std::vector<Renderer*>& Renderers() const { return renderers_; }
@@ -103,6 +108,7 @@ class RenderSystem : public EngineSystem {
   // the walk over it fetches only the transforms' change stamps, and the
   // renderers that are in view. Most of a scene stands still, so the world
   // bounds are kept as of the transform's stamp and the mesh's version.
+  static constexpr uint32_t kNoGroup = UINT32_MAX;
   struct CullEntry {
     Renderer* renderer;
     const Transform* transform;
@@ -110,11 +116,48 @@ class RenderSystem : public EngineSystem {
     uint64_t stamp;    // the transform's change stamp then; 0: to be made again
     uint64_t meshVersion;
     Bounds worldBounds;
+    // The nearest group up the chain (kNoGroup: none), as of the group's
+    // generation; looked up again when the hierarchy changes.
+    uint32_t group;
+    uint32_t groupGeneration;
+    bool groupKnown;
     bool isMesh;
     bool visible;
   };
   std::vector<CullEntry> cull_;
   uint64_t rendererSetStamp_ = 1;  // rises whenever a renderer is added or removed
+  // Enabled cull groups by slot. Slots are reused (a freed one's generation
+  // rises, so entries that named it look their group up again) and never
+  // removed: an entry's group index is always in range.
+  struct GroupSlot {
+    CullGroup* group;  // null: free
+    uint32_t generation;
+    bool culled;  // the sphere is out of the current camera's view
+    bool broken;  // a renderer below was found outside the sphere: the group no longer culls
+    Vector3 center;
+    float radius;  // world units, this pass
+  };
+  std::vector<GroupSlot> groups_;
+  std::vector<uint32_t> freeGroups_;
+  // The enabled groups by transform, sorted: a renderer finds its group by
+  // walking up its chain.
+  struct GroupKey {
+    const Transform* transform;
+    uint32_t slot;
+  };
+  std::vector<GroupKey> groupIndex_;
+  uint64_t groupsHierarchy_ = 0;   // the hierarchy stamp the entries' groups were found at
+  bool regroupUngrouped_ = false;  // a group was enabled: entries without one look again
+  bool warnedBrokenGroup_ = false;
+  uint32_t FindGroup(const Transform* t) const;
+  // Before a camera's walk: finds groups again if the hierarchy changed and
+  // tests each group's sphere against the camera's view.
+  void CullGroups(const Frustum& frustum);
+  // What ActiveMaterial answers, without counting a reference (the renderer
+  // keeps its material alive).
+  static const Material& MaterialOf(const Renderer& r);
+  // A grouped renderer's bounds were made: checks they lie inside the sphere.
+  void CheckInsideGroup(const CullEntry& e, const Bounds& worldBounds);
   // Culls entry `slot` against `frustum`: marks it visible and counts it in the
   // stats (the first camera of a frame clears the mark first).
   bool InView(size_t slot, const Frustum& frustum, Bounds& worldBounds, bool firstCamera);

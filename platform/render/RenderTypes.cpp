@@ -3,6 +3,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Reflection.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CullGroup.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
@@ -35,6 +36,7 @@ void RegisterRenderTypes() {
   ParticleSystem::RegisterType();
   BlobShadow::RegisterType();
   Outline::RegisterType();
+  CullGroup::RegisterType();
   Assets::SetLookup("material", [](std::string_view n) { return MaterialLibrary::Exists(n); });
   Assets::SetLookup("sprite", [](std::string_view n) { return SpriteLibrary::Exists(n); });
 }
