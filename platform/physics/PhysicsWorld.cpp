@@ -196,6 +196,29 @@ class Dispatcher final : public btCollisionDispatcher {
   }
 };
 
+// The solver's working arrays (bodies, constraint rows and their orders) only
+// grow, and they grow with the most ragdoll bodies and contacts ever solved in
+// one step: a fight reaching a new count of falling corpses would allocate in
+// that step. Room for a busy fight is made with the world instead.
+class Solver final : public btSequentialImpulseConstraintSolver {
+ public:
+  Solver() {
+    // A corpse is eleven bodies and ten joints of up to six rows, touching the
+    // ground at a few dozen points; the village's fights solve one at a time
+    // (12 bodies, 32 contacts, 46 rows at most over 3 000 frames). Room for
+    // ten times that, some 240 KiB.
+    constexpr int kBodies = 128, kContacts = 256, kRows = 512, kJoints = 128;
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+    m_tmpSolverNonContactConstraintPool.reserve(kRows);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderNonContactConstraintPool.reserve(kRows);
+    m_orderFrictionConstraintPool.reserve(2 * kContacts);
+    m_tmpConstraintSizesPool.reserve(kJoints);
+  }
+};
+
 // What the closed-form trigger algorithms share: the pair's manifold (taken
 // here unless the dispatcher hands one in), no time of impact, and the
 // contact points refreshed after each test.
@@ -456,7 +479,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  Solver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<std::unique_ptr<ColliderRec>> colliders;  // any order (ColliderRec::slot)
