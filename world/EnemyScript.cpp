@@ -10,8 +10,10 @@
 #include "platform/anim/Animation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Instantiate.h"
+#include "platform/core/ObjectMemory.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/SpareBuffers.h"
 #include "platform/render/Renderer.h"
 #include "platform/core/Time.h"
 #include "platform/nav/Navigation.h"
@@ -92,6 +94,19 @@ void LookLike(Material& copy, const Material& source) {
   copy.SetFloat("_Fillpercentage", source.fill());
 }
 
+// A level fills with its zombies as it loads, where loading allocates anyway:
+// at the end of each one's first frame, the object memory and the objects'
+// list buffers are topped up to room for a quarter more of what is live, when
+// less than half of that is left. A fight goes past the level's count of
+// objects (drops lying about up to their cap, corpses for a few seconds and
+// their ragdolls, guards coming back) by less than that, so in play these
+// calls find room enough and the growth takes nothing from the heap.
+void KeepRoomForPlay() {
+  constexpr size_t kPlayRoomPercent = 25;
+  ObjectMemory::KeepRoom(kPlayRoomPercent);
+  SpareBuffersKeepRoom(kPlayRoomPercent);
+}
+
 }  // namespace
 
 void EnemyScript::Awake() {
@@ -122,6 +137,7 @@ void EnemyScript::Start() { StartCoroutine(StartEnum()); }
 
 Coroutine EnemyScript::StartEnum() {
   co_await WaitForEndOfFrame();
+  KeepRoomForPlay();
   if (agent && !IsDead()) agent->enabled(true);
   startPos = transform()->position();
 }
