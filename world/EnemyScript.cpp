@@ -98,9 +98,9 @@ void LookLike(Material& copy, const Material& source) {
 // at the end of each one's first frame, the object memory and the objects'
 // list buffers are topped up to room for a quarter more of what is live, when
 // less than half of that is left. A fight goes past the level's count of
-// objects (drops lying about up to their cap, corpses for a few seconds and
-// their ragdolls, guards coming back) by less than that, so in play these
-// calls find room enough and the growth takes nothing from the heap.
+// objects (drops lying about up to their cap, corpses for a few seconds,
+// guards coming back) by less than that, so in play these calls find room
+// enough and the growth takes nothing from the heap.
 void KeepRoomForPlay() {
   constexpr size_t kPlayRoomPercent = 25;
   ObjectMemory::KeepRoom(kPlayRoomPercent);

@@ -545,6 +545,16 @@ struct PhysicsWorld::Impl {
     // dozen corpses at once are made with the world, not in the fight.
     constexpr size_t kSpareColliders = 256;
     for (size_t i = 0; i < kSpareColliders; ++i) spareColliders.push_back(std::make_unique<ColliderRec>());
+    // A death turns a zombie's eleven kinematic bones into simulated bodies
+    // joined by ten cone-twist joints, and each bone's compound shape keeps a
+    // tree walk stack (512 bytes) for each pair it meets: made then, from the
+    // object memory, and none exist while the level loads. Blocks for a dozen
+    // corpses at once are taken now (kept by the memory's size classes, some
+    // 260 KiB, shared by every world of the thread).
+    constexpr size_t kCorpses = 12, kBones = 11, kJoints = 10, kTreeStack = 64 * sizeof(void*);
+    WarmBlocks(sizeof(btRigidBody), kCorpses * kBones);
+    WarmBlocks(sizeof(btConeTwistConstraint), kCorpses * kJoints);
+    WarmBlocks(kTreeStack, kCorpses * kBones);
     pairSlots.reserve(kPairs);
     freePairs.reserve(kPairs);
     for (auto* v : {&fresh, &unlinkLater, &endingNow}) v->reserve(kPerStep);
@@ -552,6 +562,13 @@ struct PhysicsWorld::Impl {
     order.reserve(kPerStep);
     pendingExits.reserve(kPerStep);
     exitsNow.reserve(kPerStep);
+  }
+
+  // Leaves `count` blocks of Bullet's allocation of `bytes` on the free list.
+  static void WarmBlocks(size_t bytes, size_t count) {
+    std::vector<void*> blocks(count);
+    for (auto& b : blocks) b = btAlignedAlloc(bytes, 16);
+    for (void* b : blocks) btAlignedFree(b);
   }
 
   ~Impl() {
