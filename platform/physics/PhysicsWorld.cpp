@@ -188,7 +188,11 @@ inline Quaternion Mf(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.
 // their bounds every step (we do it when they move).
 class Dispatcher final : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  // The list of contact manifolds grows with the most touching pairs ever:
+  // room for a busy fight (a village touches at a few hundred at most).
+  explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    m_manifoldsPtr.reserve(1024);
+  }
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     if (a->getUserIndex2() == 1 || b->getUserIndex2() == 1)
       return a->checkCollideWith(b) && b->checkCollideWith(a);
@@ -555,6 +559,8 @@ struct PhysicsWorld::Impl {
     WarmBlocks(sizeof(btRigidBody), kCorpses * kBones);
     WarmBlocks(sizeof(btConeTwistConstraint), kCorpses * kJoints);
     WarmBlocks(kTreeStack, kCorpses * kBones);
+    WarmBlocks(sizeof(btDbvtNode), 2 * kCorpses * kBones);  // their broadphase leaves and branches
+    GrowPairTable(kPairTable);
     pairSlots.reserve(kPairs);
     freePairs.reserve(kPairs);
     for (auto* v : {&fresh, &unlinkLater, &endingNow}) v->reserve(kPerStep);
@@ -562,6 +568,25 @@ struct PhysicsWorld::Impl {
     order.reserve(kPerStep);
     pendingExits.reserve(kPerStep);
     exitsNow.reserve(kPerStep);
+  }
+
+  // The broadphase's pair table doubles when the overlapping pairs reach a new
+  // peak (a village's fight: up to 512, from 256 after loading). It is grown
+  // now, with pairs of stand-in proxies added and removed (about 40 KiB).
+  static constexpr int kPairTable = 1024;
+  void GrowPairTable(int pairs) {
+    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+    constexpr int kProxies = 64;  // 2 016 pairs among them
+    std::array<btBroadphaseProxy, kProxies> stand{};
+    for (int i = 0; i < kProxies; ++i) {
+      stand[size_t(i)].m_uniqueId = -1 - i;  // no real proxy's
+      stand[size_t(i)].m_collisionFilterGroup = stand[size_t(i)].m_collisionFilterMask = -1;
+    }
+    int added = 0;
+    for (int i = 0; i < kProxies && added < pairs; ++i)
+      for (int j = i + 1; j < kProxies && added < pairs; ++j, ++added)
+        cache->addOverlappingPair(&stand[size_t(i)], &stand[size_t(j)]);
+    for (int i = 0; i < kProxies; ++i) cache->removeOverlappingPairsContainingProxy(&stand[size_t(i)], &dispatcher);
   }
 
   // Leaves `count` blocks of Bullet's allocation of `bytes` on the free list.
