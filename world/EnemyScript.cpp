@@ -10,8 +10,10 @@
 #include "platform/anim/Animation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Instantiate.h"
+#include "platform/core/ObjectMemory.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/SpareBuffers.h"
 #include "platform/render/Renderer.h"
 #include "platform/core/Time.h"
 #include "platform/nav/Navigation.h"
@@ -68,6 +70,20 @@ std::vector<FadeSet>& FadeSets() {
   return *sets;
 }
 
+// Fading corpses at once that a level is ready for: a corpse lies for
+// kCorpseSeconds, and a busy fight kills a zombie every second or so.
+constexpr size_t kFadeSetsReady = 8;
+
+// A copy of `r`'s shared material in `set`, unused, unless it has one. (A
+// renderer with a material of its own is greyed in a copy made at its death.)
+void ReadyCopy(FadeSet& set, Renderer* r) {
+  if (!r) return;
+  std::shared_ptr<Material> from = r->sharedMaterial();
+  if (!from || &r->ActiveMaterial() != from.get()) return;
+  if (std::any_of(set.copies.begin(), set.copies.end(), [&](auto& c) { return c.source == from; })) return;
+  set.copies.push_back({from, std::make_shared<Material>(*from), false});
+}
+
 int TakeFadeSet(EnemyScript* owner) {
   auto& sets = FadeSets();
   auto it = std::find_if(sets.begin(), sets.end(), [](const FadeSet& s) { return !s.owner; });
@@ -90,6 +106,32 @@ void LookLike(Material& copy, const Material& source) {
   copy.mainTextureOffset(source.mainTextureOffset());
   copy.mainTextureScale(source.mainTextureScale());
   copy.SetFloat("_Fillpercentage", source.fill());
+}
+
+// Sets ready for kFadeSetsReady corpses at once, with copies of the zombie's
+// materials: made as the level loads, not in the fight where they die.
+void ReadyFadeSets(const std::vector<Ref<MeshRenderer>>& rends, Renderer* rend) {
+  auto& sets = FadeSets();
+  if (sets.capacity() < 2 * kFadeSetsReady) sets.reserve(2 * kFadeSetsReady);
+  while (sets.size() < kFadeSetsReady) sets.emplace_back().copies.reserve(8);
+  for (auto& set : sets) {
+    if (set.owner) continue;
+    for (auto& r : rends) ReadyCopy(set, r.Get());
+    ReadyCopy(set, rend);
+  }
+}
+
+// A level fills with its zombies as it loads, where loading allocates anyway:
+// at the end of each one's first frame, the object memory and the objects'
+// list buffers are topped up to room for a quarter more of what is live, when
+// less than half of that is left. A fight goes past the level's count of
+// objects (drops lying about up to their cap, corpses for a few seconds,
+// guards coming back) by less than that, so in play these calls find room
+// enough and the growth takes nothing from the heap.
+void KeepRoomForPlay() {
+  constexpr size_t kPlayRoomPercent = 25;
+  ObjectMemory::KeepRoom(kPlayRoomPercent);
+  SpareBuffersKeepRoom(kPlayRoomPercent);
 }
 
 }  // namespace
@@ -122,6 +164,8 @@ void EnemyScript::Start() { StartCoroutine(StartEnum()); }
 
 Coroutine EnemyScript::StartEnum() {
   co_await WaitForEndOfFrame();
+  KeepRoomForPlay();
+  ReadyFadeSets(rends, rend.Get());
   if (agent && !IsDead()) agent->enabled(true);
   startPos = transform()->position();
 }

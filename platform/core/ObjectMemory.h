@@ -22,6 +22,15 @@ class ObjectMemory {
   static void* Allocate(size_t bytes);
   static void Free(void* p, size_t bytes) noexcept;
 
+  // Where a size class in use holds free blocks for fewer than half `percent`
+  // of its live ones, takes chunks now for `percent`. Called as a level fills,
+  // where loading allocates anyway: play that goes past the level's count of
+  // objects (drops lying about, corpses, their physics) then takes nothing
+  // from the heap in a frame, and later calls in play find room enough.
+  static void KeepRoom(size_t percent);
+  // Free blocks of the class that serves `bytes` (0 past kMaxBlock).
+  static size_t FreeBlocks(size_t bytes);
+
   // Chunks taken from the heap by this thread so far (each one allocation).
   static uint64_t ChunkCount();
   // False where objects go straight to the heap (AddressSanitizer builds).

@@ -3,6 +3,13 @@
 // capacity: an object built from a template takes a buffer of the size its
 // node needs, so spawning what was destroyed before takes nothing from the
 // heap. Buffers larger than kMaxCapacity are let go.
+//
+// SpareBuffersKeepRoom(percent), called as a level fills, makes every set of
+// this thread keep buffers for `percent` more of the small ones in use (when
+// fewer than half that are left): play that goes past the level's count of
+// objects (the drops lying about grow to their cap) then takes its lists from
+// here, not from the heap. A set is made and destroyed on one thread.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <iterator>
@@ -10,16 +17,47 @@
 
 namespace mf {
 
+class SpareBuffersBase {
+ public:
+  SpareBuffersBase(const SpareBuffersBase&) = delete;
+  SpareBuffersBase& operator=(const SpareBuffersBase&) = delete;
+  virtual void KeepRoom(size_t percent) = 0;
+  static void KeepRoomAll(size_t percent) {
+    for (SpareBuffersBase* s = Head(); s; s = s->next_) s->KeepRoom(percent);
+  }
+
+ protected:
+  SpareBuffersBase() : next_(Head()) { Head() = this; }
+  ~SpareBuffersBase() {
+    for (SpareBuffersBase** p = &Head(); *p; p = &(*p)->next_)
+      if (*p == this) {
+        *p = next_;
+        break;
+      }
+  }
+
+ private:
+  static SpareBuffersBase*& Head() {
+    thread_local SpareBuffersBase* head = nullptr;
+    return head;
+  }
+  SpareBuffersBase* next_;
+};
+
+inline void SpareBuffersKeepRoom(size_t percent) { SpareBuffersBase::KeepRoomAll(percent); }
+
 template <class T>
-class SpareBuffers {
+class SpareBuffers final : public SpareBuffersBase {
  public:
   static constexpr size_t kMaxCapacity = 32;
   static constexpr size_t kInitialKept = 16;
+  // The small capacities are the usual ones (a drop's or a shot's objects).
+  static constexpr size_t kSmallCapacity = 8;
 
-  // Room for the small capacities, the usual ones, up front: the first
-  // deletions of play then keep their buffers without allocating.
+  // Room for the small capacities up front: the first deletions of play then
+  // keep their buffers without allocating.
   SpareBuffers() {
-    for (size_t c = 1; c <= 8; ++c) kept_[c].reserve(kInitialKept);
+    for (size_t c = 1; c <= kSmallCapacity; ++c) kept_[c].reserve(kInitialKept);
   }
 
   // Gives `v` room for n elements, its elements moved along.
@@ -32,6 +70,7 @@ class SpareBuffers {
         kept_[c].pop_back();
       }
     if (room.capacity() == 0) room.reserve(n);
+    if (room.capacity() <= kMaxCapacity) ++out_[room.capacity()];
     room.insert(room.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
     v.swap(room);
     Give(room);
@@ -44,14 +83,28 @@ class SpareBuffers {
       return;
     }
     v.clear();
+    if (out_[c] > 0) --out_[c];
     auto& kept = kept_[c];
     if (kept.capacity() == 0) kept.reserve(kInitialKept);  // grows rarely, by doubling
     kept.emplace_back().swap(v);
   }
   size_t Kept(size_t capacity) const { return capacity <= kMaxCapacity ? kept_[capacity].size() : 0; }
 
+  // When the kept buffers of a small capacity are fewer than half `percent`
+  // of those of it handed out and not given back, makes them `percent`.
+  void KeepRoom(size_t percent) override {
+    for (size_t c = 1; c <= kSmallCapacity; ++c) {
+      auto& kept = kept_[c];
+      if (kept.size() * 200 >= out_[c] * percent) continue;
+      const size_t want = (out_[c] * percent + 99) / 100;
+      if (kept.capacity() < 2 * want) kept.reserve(2 * want);
+      while (kept.size() < want) kept.emplace_back().reserve(c);
+    }
+  }
+
  private:
   std::array<std::vector<std::vector<T>>, kMaxCapacity + 1> kept_;
+  std::array<size_t, kMaxCapacity + 1> out_{};  // handed out by Take, by capacity
 };
 
 }  // namespace mf

@@ -327,7 +327,15 @@ struct NavWorld::Impl {
         dtVcopy(s.crowd->getEditableAgent(m.a->index)->vel, &m.vel.x);
       }
     }
+    MakeRoomForPlay(size_t(capacity));
     return true;
+  }
+
+  // The crowd's agents are registered as the level fills with zombies and
+  // removed as they die: their records' lists get room for a full crowd now.
+  void MakeRoomForPlay(size_t crowdCapacity) {
+    agents.reserve(agents.size() + crowdCapacity);
+    spare.reserve(agents.capacity());
   }
 
   void SurfaceEnabled(SurfaceRec& s, bool enabled) {

@@ -188,11 +188,38 @@ inline Quaternion Mf(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.
 // their bounds every step (we do it when they move).
 class Dispatcher final : public btCollisionDispatcher {
  public:
-  using btCollisionDispatcher::btCollisionDispatcher;
+  // The list of contact manifolds grows with the most touching pairs ever:
+  // room for a busy fight (a village touches at a few hundred at most).
+  explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    m_manifoldsPtr.reserve(1024);
+  }
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
     if (a->getUserIndex2() == 1 || b->getUserIndex2() == 1)
       return a->checkCollideWith(b) && b->checkCollideWith(a);
     return btCollisionDispatcher::needsCollision(a, b);
+  }
+};
+
+// The solver's working arrays (bodies, constraint rows and their orders) only
+// grow, and they grow with the most ragdoll bodies and contacts ever solved in
+// one step: a fight reaching a new count of falling corpses would allocate in
+// that step. Room for a busy fight is made with the world instead.
+class Solver final : public btSequentialImpulseConstraintSolver {
+ public:
+  Solver() {
+    // A corpse is eleven bodies and ten joints of up to six rows, touching the
+    // ground at a few dozen points; the village's fights solve one at a time
+    // (12 bodies, 32 contacts, 46 rows at most over 3 000 frames). Room for
+    // ten times that, some 240 KiB.
+    constexpr int kBodies = 128, kContacts = 256, kRows = 512, kJoints = 128;
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+    m_tmpSolverNonContactConstraintPool.reserve(kRows);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderNonContactConstraintPool.reserve(kRows);
+    m_orderFrictionConstraintPool.reserve(2 * kContacts);
+    m_tmpConstraintSizesPool.reserve(kJoints);
   }
 };
 
@@ -456,7 +483,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  Solver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<std::unique_ptr<ColliderRec>> colliders;  // any order (ColliderRec::slot)
@@ -522,6 +549,18 @@ struct PhysicsWorld::Impl {
     // dozen corpses at once are made with the world, not in the fight.
     constexpr size_t kSpareColliders = 256;
     for (size_t i = 0; i < kSpareColliders; ++i) spareColliders.push_back(std::make_unique<ColliderRec>());
+    // A death turns a zombie's eleven kinematic bones into simulated bodies
+    // joined by ten cone-twist joints, and each bone's compound shape keeps a
+    // tree walk stack (512 bytes) for each pair it meets: made then, from the
+    // object memory, and none exist while the level loads. Blocks for a dozen
+    // corpses at once are taken now (kept by the memory's size classes, some
+    // 260 KiB, shared by every world of the thread).
+    constexpr size_t kCorpses = 12, kBones = 11, kJoints = 10, kTreeStack = 64 * sizeof(void*);
+    WarmBlocks(sizeof(btRigidBody), kCorpses * kBones);
+    WarmBlocks(sizeof(btConeTwistConstraint), kCorpses * kJoints);
+    WarmBlocks(kTreeStack, kCorpses * kBones);
+    WarmBlocks(sizeof(btDbvtNode), 2 * kCorpses * kBones);  // their broadphase leaves and branches
+    GrowPairTable(kPairTable);
     pairSlots.reserve(kPairs);
     freePairs.reserve(kPairs);
     for (auto* v : {&fresh, &unlinkLater, &endingNow}) v->reserve(kPerStep);
@@ -529,6 +568,32 @@ struct PhysicsWorld::Impl {
     order.reserve(kPerStep);
     pendingExits.reserve(kPerStep);
     exitsNow.reserve(kPerStep);
+  }
+
+  // The broadphase's pair table doubles when the overlapping pairs reach a new
+  // peak (a village's fight: up to 512, from 256 after loading). It is grown
+  // now, with pairs of stand-in proxies added and removed (about 40 KiB).
+  static constexpr int kPairTable = 1024;
+  void GrowPairTable(int pairs) {
+    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+    constexpr int kProxies = 64;  // 2 016 pairs among them
+    std::array<btBroadphaseProxy, kProxies> stand{};
+    for (int i = 0; i < kProxies; ++i) {
+      stand[size_t(i)].m_uniqueId = -1 - i;  // no real proxy's
+      stand[size_t(i)].m_collisionFilterGroup = stand[size_t(i)].m_collisionFilterMask = -1;
+    }
+    int added = 0;
+    for (int i = 0; i < kProxies && added < pairs; ++i)
+      for (int j = i + 1; j < kProxies && added < pairs; ++j, ++added)
+        cache->addOverlappingPair(&stand[size_t(i)], &stand[size_t(j)]);
+    for (int i = 0; i < kProxies; ++i) cache->removeOverlappingPairsContainingProxy(&stand[size_t(i)], &dispatcher);
+  }
+
+  // Leaves `count` blocks of Bullet's allocation of `bytes` on the free list.
+  static void WarmBlocks(size_t bytes, size_t count) {
+    std::vector<void*> blocks(count);
+    for (auto& b : blocks) b = btAlignedAlloc(bytes, 16);
+    for (void* b : blocks) btAlignedFree(b);
   }
 
   ~Impl() {

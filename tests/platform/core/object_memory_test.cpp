@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -10,6 +12,7 @@
 #include "platform/core/Instantiate.h"
 #include "platform/core/ObjectMemory.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/SpareBuffers.h"
 
 // Heap allocations of this binary, counted while a test asks for it.
 namespace {
@@ -122,6 +125,52 @@ TEST(ObjectMemory, BlocksAreReusedLastInFirstOutWithinTheirSizeClass) {
     }
     ObjectMemory::Free(b, c.second);
   }
+}
+
+// Room made as a level loads must serve a later, higher peak without a chunk
+// or a buffer from the heap, and must not be made again while it is there.
+TEST(ObjectMemory, RoomKeptAheadServesANewPeakWithoutTheHeap) {
+  if (!ObjectMemory::Pooled()) GTEST_SKIP() << "objects go to the heap in this build";
+  constexpr size_t kBytes = 3504;  // a class no other test uses
+  constexpr size_t kLive = 40;
+  std::vector<void*> live;
+  for (size_t i = 0; i < kLive; ++i) live.push_back(ObjectMemory::Allocate(kBytes));
+  while (ObjectMemory::FreeBlocks(kBytes) > 0) live.push_back(ObjectMemory::Allocate(kBytes));  // none spare
+
+  ObjectMemory::KeepRoom(25);
+  const size_t room = ObjectMemory::FreeBlocks(kBytes);
+  EXPECT_GE(room, (live.size() + 3) / 4);
+  const uint64_t chunks = ObjectMemory::ChunkCount();
+  ObjectMemory::KeepRoom(25);  // room enough: nothing taken
+  EXPECT_EQ(ObjectMemory::ChunkCount(), chunks);
+
+  // The new peak: blocks of their own, usable, from the room.
+  std::vector<void*> more;
+  for (size_t i = 0; i < room; ++i) {
+    void* p = ObjectMemory::Allocate(kBytes);
+    std::memset(p, int(i), kBytes);
+    more.push_back(p);
+  }
+  EXPECT_EQ(ObjectMemory::ChunkCount(), chunks);
+  std::vector<void*> all = live;
+  all.insert(all.end(), more.begin(), more.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a block handed out twice";
+  for (void* p : all) ObjectMemory::Free(p, kBytes);
+
+  // Lists: buffers kept for a quarter more of those handed out.
+  SpareBuffers<int> spare;
+  std::vector<std::vector<int>> lists(64);
+  for (auto& l : lists) spare.Take(l, 3);
+  SpareBuffersKeepRoom(25);
+  EXPECT_GE(spare.Kept(3), 16u);
+  std::vector<std::vector<int>> peak(16);
+  gAllocs = 0;
+  gCount = true;
+  for (auto& l : peak) spare.Take(l, 3);
+  gCount = false;
+  EXPECT_EQ(gAllocs, 0);
+  for (auto& l : peak) EXPECT_GE(l.capacity(), 3u);
 }
 
 TEST_F(ObjectMemoryTest, ADeletedObjectsMemoryServesTheNextWhileItsHandlesStayNull) {
