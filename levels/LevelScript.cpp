@@ -269,7 +269,8 @@ void LevelSmallVillage::GenerateCollectibles(const Vector3& _pos, int _maxCount)
   LevelScript::GenerateCollectibles(_pos, _maxCount);
   if (collectibles.empty() || !collectibles[0]) return;
   // The oldest drops go first, so one reservation holds the pool for good.
-  collectiblePool.reserve(kMaxLyingCollectibles + size_t(std::max(_maxCount, 0)));
+  const size_t need = kMaxLyingCollectibles + size_t(std::max(_maxCount, 0));
+  if (collectiblePool.capacity() < need) collectiblePool.reserve(std::max(need, 2 * collectiblePool.capacity()));
   Transform* parent = transform();
   if (LevelController::_instance && LevelController::_instance->currentCave)
     parent = LevelController::_instance->currentCave->transform();

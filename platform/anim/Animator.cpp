@@ -307,8 +307,10 @@ void Animator::Prepare() {
 
 void Animator::Rebind() {
   bound_ = true;
-  // Bones: the first descendant with each name, nearest first.
-  std::vector<Transform*> queue{transform()};
+  // Bones: the first descendant with each name, nearest first. The queue is
+  // kept: new zombies bind in the middle of play.
+  static thread_local std::vector<Transform*> queue;
+  queue.assign(1, transform());
   for (size_t qi = 0; qi < queue.size(); ++qi)
     for (Transform* c : queue[qi]->children()) queue.push_back(c);
   for (int b = 0; b < kHumanBoneCount; ++b) {

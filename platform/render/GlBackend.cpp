@@ -7,6 +7,7 @@
 #include <link.h>
 #endif
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -523,7 +524,9 @@ void GlBackend::Draw(const DrawList& list, int width, int height) {
   for (auto& p : list.passes) totalInstances += p.instances.size() + p.shadows.size();
   std::vector<InstanceData>& all = s.allInstances;
   all.clear();
-  all.reserve(totalInstances);
+  // Doubling: a reserve of exactly the frame's count would grow again with
+  // each frame that draws one more.
+  if (all.capacity() < totalInstances) all.reserve(std::max(totalInstances, 2 * all.capacity()));
   std::vector<size_t>& instanceBase = s.instanceBase;
   std::vector<size_t>& shadowBase = s.shadowBase;
   instanceBase.clear();
