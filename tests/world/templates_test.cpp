@@ -23,17 +23,7 @@ using namespace mf;
 namespace world_test {
 namespace {
 
-class TemplateTest : public WorldScene {
- protected:
-  void SetUp() override {
-    WorldScene::SetUp();
-    db = ContentDatabase::Load(ContentDatabase::DefaultFolder());
-    GameObject* ground = engine->CreateGameObject("Ground");
-    ground->transform()->position({0, -0.501f, 0});
-    ground->AddComponent<BoxCollider>()->size = {200, 1, 200};
-    playerObject->transform()->position({0, 0, -50});
-  }
-};
+class TemplateTest : public ContentWorldScene {};
 
 TEST_F(TemplateTest, EveryHumanoidFallsAsARagdollAndIsGoneThreeSecondsLater) {
   gun->infos.isHardGun = true;

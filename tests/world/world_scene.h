@@ -129,4 +129,18 @@ class WorldScene : public ::testing::Test {
   GunScript* gun = nullptr;
 };
 
+// The game's own content loaded, flat ground under a wide field, the player
+// far from the origin where the objects under test are placed.
+class ContentWorldScene : public WorldScene {
+ protected:
+  void SetUp() override {
+    WorldScene::SetUp();
+    db = mf::ContentDatabase::Load(mf::ContentDatabase::DefaultFolder());
+    mf::GameObject* ground = engine->CreateGameObject("Ground");
+    ground->transform()->position({0, -0.501f, 0});
+    ground->AddComponent<mf::BoxCollider>()->size = {200, 1, 200};
+    playerObject->transform()->position({0, 0, -50});
+  }
+};
+
 }  // namespace world_test

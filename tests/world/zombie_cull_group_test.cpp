@@ -24,16 +24,8 @@ float Reach(const Vector3& centre, const Bounds& b) { return glm::length(b.cente
 namespace world_test {
 namespace {
 
-class ZombieCullGroupTest : public WorldScene {
+class ZombieCullGroupTest : public ContentWorldScene {
  protected:
-  void SetUp() override {
-    WorldScene::SetUp();
-    db = ContentDatabase::Load(ContentDatabase::DefaultFolder());
-    GameObject* ground = engine->CreateGameObject("Ground");
-    ground->transform()->position({0, -0.501f, 0});
-    ground->AddComponent<BoxCollider>()->size = {200, 1, 200};
-    playerObject->transform()->position({0, 0, -50});
-  }
   // The largest reach of the group's renderers from its centre, now.
   static float Reach(const CullGroup& g) {
     const Vector3 c = g.transform()->position();
