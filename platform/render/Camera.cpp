@@ -31,6 +31,15 @@ bool Frustum::Intersects(const Bounds& b) const {
   return true;
 }
 
+// The planes are not normalised: the radius is scaled by each normal's length.
+bool Frustum::Intersects(const Vector3& center, float radius) const {
+  for (const Vector4& p : planes) {
+    const Vector3 n(p);
+    if (glm::dot(n, center) + p.w < -radius * glm::length(n)) return false;
+  }
+  return true;
+}
+
 Camera* Camera::main() {
   Engine* e = Engine::Current();
   if (!e) return nullptr;

@@ -19,6 +19,7 @@ struct Frustum {
   Vector4 planes[6];
   static Frustum FromMatrix(const Matrix4x4& viewProjection);
   bool Intersects(const Bounds& b) const;
+  bool Intersects(const Vector3& center, float radius) const;  // a sphere
 };
 
 class Camera : public Behaviour {

@@ -262,7 +262,7 @@ std::shared_ptr<Mesh> MakePrimitive(std::string_view name, const Color& c) {
   if (name == "quad") return meshes::Quad(c);
   if (name == "cylinder") return meshes::Cylinder(10, c);
   if (name == "cone") return meshes::Cone(10, c);
-  if (name == "sphere") return meshes::Sphere(8, 4, c);
+  if (name == "sphere") return meshes::Sphere(meshes::kSphereSegments, meshes::kSphereRings, c);
   if (name == "capsule") return meshes::Capsule(10, c);
   if (name == "prism") return meshes::Prism(c);
   if (name == "ring") return meshes::Ring(0.4f, 32, c);

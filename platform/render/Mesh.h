@@ -61,7 +61,9 @@ std::shared_ptr<Mesh> Box(const Color& c = Color::White());
 std::shared_ptr<Mesh> Quad(const Color& c = Color::White());  // XY plane, facing -z
 std::shared_ptr<Mesh> Cylinder(int segments = 10, const Color& c = Color::White());
 std::shared_ptr<Mesh> Cone(int segments = 10, const Color& c = Color::White());
-std::shared_ptr<Mesh> Sphere(int segments = 10, int rings = 6, const Color& c = Color::White());
+// The "sphere" primitive's tessellation: faceted as the rest of the look.
+inline constexpr int kSphereSegments = 8, kSphereRings = 4;
+std::shared_ptr<Mesh> Sphere(int segments = kSphereSegments, int rings = kSphereRings, const Color& c = Color::White());
 std::shared_ptr<Mesh> Capsule(int segments = 10, const Color& c = Color::White());
 std::shared_ptr<Mesh> Prism(const Color& c = Color::White());  // triangular, ridge along z
 // Flat annulus in the XZ plane facing +y; outer radius 0.5. The radial fill

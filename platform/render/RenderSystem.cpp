@@ -49,14 +49,6 @@ InstanceData MakeInstance(const Matrix4x4& m, const Material& mat) {
 
 Vector4 Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-// The planes are not normalised: the radius is scaled by each normal's length.
-bool SphereInView(const Frustum& f, const Vector3& c, float r) {
-  for (const Vector4& p : f.planes) {
-    const Vector3 n(p);
-    if (glm::dot(n, c) + p.w < -r * glm::length(n)) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -99,7 +91,13 @@ void RenderSystem::AddOutline(Outline* o) {
 void RenderSystem::RemoveOutline(Outline* o) { EraseValue(outlines_, o); }
 
 namespace {
-bool GroupKeyLess(const Transform* a, const Transform* b) { return std::less<const Transform*>()(a, b); }
+// The first entry of the group index, sorted by transform, not before `t`.
+template <class Index>
+auto LowerBound(Index& index, const Transform* t) {
+  return std::lower_bound(index.begin(), index.end(), t, [](const auto& k, const Transform* x) {
+    return std::less<const Transform*>()(k.transform, x);
+  });
+}
 }  // namespace
 
 void RenderSystem::AddCullGroup(CullGroup* g) {
@@ -117,9 +115,7 @@ void RenderSystem::AddCullGroup(CullGroup* g) {
   s.culled = s.broken = false;
   g->slot_ = slot;
   const Transform* t = g->transform();
-  auto at = std::lower_bound(groupIndex_.begin(), groupIndex_.end(), t,
-                             [](const GroupKey& k, const Transform* x) { return GroupKeyLess(k.transform, x); });
-  groupIndex_.insert(at, {t, slot});
+  groupIndex_.insert(LowerBound(groupIndex_, t), {t, slot});
   // Renderers enabled before their group (added to a live object) join it;
   // those made with it look it up anyway.
   regroupUngrouped_ = true;
@@ -144,8 +140,7 @@ void RenderSystem::RemoveCullGroup(CullGroup* g) {
 uint32_t RenderSystem::FindGroup(const Transform* t) const {
   if (groupIndex_.empty()) return kNoGroup;
   for (; t; t = t->parent()) {
-    auto at = std::lower_bound(groupIndex_.begin(), groupIndex_.end(), t,
-                               [](const GroupKey& k, const Transform* x) { return GroupKeyLess(k.transform, x); });
+    auto at = LowerBound(groupIndex_, t);
     if (at != groupIndex_.end() && at->transform == t) return at->slot;
   }
   return kNoGroup;
@@ -169,7 +164,7 @@ void RenderSystem::CullGroups(const Frustum& frustum) {
     const float scale = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
     s.center = Vector3(m[3]);
     s.radius = s.group->radius * scale;
-    s.culled = !SphereInView(frustum, s.center, s.radius);
+    s.culled = !frustum.Intersects(s.center, s.radius);
   }
 }
 

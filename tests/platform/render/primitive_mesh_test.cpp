@@ -57,7 +57,9 @@ TEST(PrimitiveMesh, FlatFacesShareTheirCorners) {
     SCOPED_TRACE(p.name);
     auto m = p.make();
     EXPECT_LT(m->vertices.size(), m->indices.size());
-    if (auto it = expected.find(p.name); it != expected.end()) EXPECT_EQ(m->vertices.size(), it->second);
+    if (auto it = expected.find(p.name); it != expected.end()) {
+      EXPECT_EQ(m->vertices.size(), it->second);
+    }
   }
 }
 
