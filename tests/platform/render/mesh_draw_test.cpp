@@ -88,6 +88,41 @@ TEST_F(MeshDrawTest, RingFillPercentageDrawsAQuarter) {
   EXPECT_FALSE(onRing(45));
 }
 
+// Batches with no texture and no radial fill draw with a lighter build of the
+// shaders, the others with the full one: in one frame that switches between
+// them, a lit box shades as it does alone, and a part-filled ring still fills.
+TEST_F(MeshDrawTest, ALitBoxShadesTheSameBesideAPartFilledRing) {
+  Camera* cam = MakeCamera({0, 6, -8}, {0, 0, 0});
+  GameObject* go = engine->CreateGameObject("Lit");
+  go->transform()->position({-2, 0, 0});
+  auto* lit = go->AddComponent<MeshRenderer>();
+  lit->SetMesh("box");
+  lit->material()->color({0.8f, 0.6f, 0.2f});
+  const Vector3 top = cam->WorldToScreenPoint(Vector3{-2, 0.5f, 0});
+  const Color alone = Frame().At(int(top.x), int(top.y));
+  // Drawn and lit: the light neither blacks it out nor leaves it as painted.
+  EXPECT_GT(alone.r, alone.b + 0.2f);
+  EXPECT_FALSE(Near(alone, {0.8f, 0.6f, 0.2f}, 0.01f));
+
+  GameObject* ringGo = engine->CreateGameObject("Ring");
+  ringGo->transform()->position({2, 0, 0});
+  ringGo->transform()->localScale(Vector3(2));
+  auto* ring = ringGo->AddComponent<MeshRenderer>();
+  ring->SetMesh("ring");
+  ring->sharedMaterial(Flat({0, 1, 0}));
+  ring->material()->SetFloat("_Fillpercentage", 0.5f);
+  Pixels px = Frame();
+  EXPECT_TRUE(Near(px.At(int(top.x), int(top.y)), alone, 0.01f));
+  // The half from +z clockwise to -z through +x is drawn; the other is not.
+  auto onRing = [&](float degrees) {
+    const float a = degrees * math::kDeg2Rad;
+    const Vector3 s = cam->WorldToScreenPoint(Vector3{2, 0, 0} + Vector3{std::sin(a), 0, std::cos(a)} * 0.9f);
+    return Near(px.At(int(s.x), int(s.y)), {0, 1, 0});
+  };
+  EXPECT_TRUE(onRing(90));
+  EXPECT_FALSE(onRing(270));
+}
+
 // A renderer's own copy changes only that renderer; the shared material
 // changes every renderer that still uses it. A texture offset scrolls.
 TEST_F(MeshDrawTest, SharedMaterialsCopiesAndTextureOffset) {
