@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -26,8 +27,11 @@ namespace {
 // [SECTION] shaders ---------------------------------------------------------------
 
 // The mesh shaders come in two builds: the full one, and PLAIN for batches
-// with no texture and no radial fill (most of them), which carries a slot
-// less from vertex to fragment: less for the driver to set up per triangle.
+// with no texture and no radial fill (most of them). PLAIN takes the face
+// normal from the screen derivatives of the world position, so its meshes
+// share each corner among the faces that meet there (a box has 8 vertices,
+// not 24) and the vertex stage does no normal work: vertices are what a
+// software driver, and a phone's vertex stage, pay for.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -44,50 +48,72 @@ uniform mat4 u_viewProj;
 uniform int u_outline;
 // Outputs packed four to a slot: a software rasteriser sets up and copies
 // every slot of every vertex.
+#ifdef PLAIN
+out vec4 v_world;       // world position
+#else
 out vec4 v_normalFill;  // normal, radial fill
-out vec4 v_color;
-#ifndef PLAIN
 out vec4 v_uvLocal;     // uv, the vertex's local x and z
 #endif
+out vec4 v_color;
 void main() {
   mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+  vec4 wp = m * vec4(a_pos, 1.0);
+#ifndef PLAIN
   // Normals by the cofactor matrix: the inverse transpose times the
   // determinant, which the normalisations cancel (its sign is kept for
   // mirrored objects). Much cheaper per vertex than inverse().
   mat3 a = mat3(m);
   mat3 nm = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
   if (dot(a[0], nm[0]) < 0.0) nm = -nm;
-  vec4 wp = m * vec4(a_pos, 1.0);
+  v_normalFill = vec4(nm * a_normal, i_params.x);
+  v_uvLocal = vec4(a_uv * i_uv.zw + i_uv.xy, a_pos.x, a_pos.z);
+#else
   if (u_outline == 1) {
-    // Push the hull out from the mesh centre (smooth on flat-shaded meshes).
+    // Push the hull out from the mesh centre, along the direction as the
+    // object's transform carries it (smooth on flat-shaded meshes).
+    mat3 a = mat3(m);
+    mat3 nm = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
+    if (dot(a[0], nm[0]) < 0.0) nm = -nm;
     vec3 dir = length(a_pos) > 1e-5 ? normalize(a_pos) : a_normal;
     wp.xyz += normalize(nm * dir) * i_params.y;
   }
-  gl_Position = u_viewProj * wp;
-  v_normalFill = vec4(nm * a_normal, i_params.x);
-  v_color = a_color * i_color;
-#ifndef PLAIN
-  v_uvLocal = vec4(a_uv * i_uv.zw + i_uv.xy, a_pos.x, a_pos.z);
+  v_world = vec4(wp.xyz, 1.0);
 #endif
+  gl_Position = u_viewProj * wp;
+  v_color = a_color * i_color;
 }
 )";
 
 const char* kMeshFs = R"(
 precision highp float;
+#ifdef PLAIN
+in vec4 v_world;
+#else
 in vec4 v_normalFill;
-in vec4 v_color;
-#ifndef PLAIN
 in vec4 v_uvLocal;
 #endif
+in vec4 v_color;
 uniform sampler2D u_tex;
 uniform int u_lit;
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
+uniform vec3 u_cameraPos;
 out vec4 o_color;
 void main() {
 #ifdef PLAIN
   vec4 c = v_color;
+  if (u_lit == 1) {
+    // The face's normal: the plane through this pixel's neighbours, turned
+    // to the camera, and away from it on the back of a double-sided face.
+    vec3 n = cross(dFdx(v_world.xyz), dFdy(v_world.xyz));
+    float len = length(n);
+    n = len > 0.0 ? n / len : vec3(0.0, 1.0, 0.0);
+    if (dot(n, u_cameraPos - v_world.xyz) < 0.0) n = -n;
+    if (!gl_FrontFacing) n = -n;
+    float d = max(dot(n, -u_lightDir), 0.0);
+    c.rgb *= u_ambient + u_lightColor * d;
+  }
 #else
   float fill = v_normalFill.w;
   if (fill < 0.99999) {
@@ -97,12 +123,12 @@ void main() {
     if (a > fill * 6.28318530718) discard;
   }
   vec4 c = v_color * texture(u_tex, v_uvLocal.xy);
-#endif
   if (u_lit == 1) {
     vec3 n = normalize(v_normalFill.xyz);
     float d = max(dot(n, -u_lightDir), 0.0);
     c.rgb *= u_ambient + u_lightColor * d;
   }
+#endif
   o_color = c;
 }
 )";
@@ -193,25 +219,67 @@ GLuint LinkMesh(bool plain) {
   return Link((head + kMeshVs).c_str(), (head + kMeshFs).c_str());
 }
 
-// A disc with a soft rim, lying in XZ, for blob shadows.
-std::shared_ptr<Mesh> ShadowDisc() {
+// The mesh with one vertex per distinct position and colour: the plain build
+// needs neither the faces' normals nor uvs. The normal kept is the first
+// face's (the outline hull's fallback direction at the mesh centre).
+void ShareCorners(const std::vector<Vertex>& in, const std::vector<uint32_t>& indices, std::vector<Vertex>& out,
+                  std::vector<uint32_t>& outIndices) {
+  struct Key {
+    Vector3 p;
+    Color c;
+    bool operator==(const Key& o) const { return p == o.p && c.r == o.c.r && c.g == o.c.g && c.b == o.c.b && c.a == o.c.a; }
+  };
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      const float f[7] = {k.p.x, k.p.y, k.p.z, k.c.r, k.c.g, k.c.b, k.c.a};
+      size_t h = 1469598103934665603ull;
+      for (float v : f) h = (h ^ std::hash<float>{}(v)) * 1099511628211ull;
+      return h;
+    }
+  };
+  std::unordered_map<Key, uint32_t, Hash> seen;
+  std::vector<uint32_t> remap(in.size());
+  out.clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    auto [it, fresh] = seen.try_emplace(Key{in[i].position, in[i].color}, static_cast<uint32_t>(out.size()));
+    if (fresh) out.push_back(in[i]);
+    remap[i] = it->second;
+  }
+  outIndices.resize(indices.size());
+  for (size_t i = 0; i < indices.size(); ++i) outIndices[i] = remap[indices[i]];
+}
+
+// Blob shadows: a square lying in XZ (1 across, facing +y) with a soft disc
+// painted in. Two triangles; a many-sided disc cost a triangle per side in the
+// driver's setup, for a falloff the texture draws smoother.
+std::shared_ptr<Mesh> ShadowQuad() {
   auto m = std::make_shared<Mesh>();
-  m->name = "shadow disc";
-  const int n = 12;  // a soft blob: more sides would not show, and each costs triangles
-  m->vertices.push_back({{0, 0, 0}, {0, 1, 0}, {1, 1, 1, 1}, {0.5f, 0.5f}});
-  for (int i = 0; i < n; ++i) {
-    float a = 2 * math::kPi * i / n;
-    Vector3 p{std::sin(a) * 0.5f, 0, std::cos(a) * 0.5f};
-    m->vertices.push_back({p * 0.6f, {0, 1, 0}, {1, 1, 1, 0.8f}, {0.5f, 0.5f}});
-    m->vertices.push_back({p, {0, 1, 0}, {1, 1, 1, 0}, {0.5f, 0.5f}});
-  }
-  for (int i = 0; i < n; ++i) {
-    uint32_t a = 1 + 2 * i, b = 1 + 2 * ((i + 1) % n);
-    // Wound to face +y (clockwise seen from above).
-    m->indices.insert(m->indices.end(), {0, a, b, a, a + 1, b + 1, a, b + 1, b});
-  }
+  m->name = "shadow quad";
+  const Vector3 up{0, 1, 0};
+  const Color white = Color::White();
+  m->vertices = {{{-0.5f, 0, -0.5f}, up, white, {0, 0}},
+                 {{-0.5f, 0, 0.5f}, up, white, {0, 1}},
+                 {{0.5f, 0, 0.5f}, up, white, {1, 1}},
+                 {{0.5f, 0, -0.5f}, up, white, {1, 0}}};
+  m->indices = {0, 1, 2, 0, 2, 3};  // clockwise seen from above
   m->RecalculateBounds();
   return m;
+}
+
+// The blob's opacity by distance from the centre (0 to 1 at the rim): full in
+// the middle, 0.8 at 0.6 of the radius, nothing at the rim.
+std::shared_ptr<Texture> ShadowBlob() {
+  const int n = 64;
+  auto t = std::make_shared<Texture>("shadow blob", n, n);
+  t->repeat = false;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      const float a = r < 0.6f ? 1 - 0.2f * r / 0.6f : std::max(0.f, 0.8f * (1 - (r - 0.6f) / 0.4f));
+      t->SetPixel(x, y, {1, 1, 1, a});
+    }
+  return t;
 }
 
 }  // namespace
@@ -223,7 +291,7 @@ struct GlBackend::Impl {
   GLuint meshPrograms[2] = {0, 0};
   GLuint dynProgram = 0;
   struct MeshUniforms {
-    GLint viewProj, outline, tex, lit, lightDir, lightColor, ambient;
+    GLint viewProj, outline, tex, lit, lightDir, lightColor, ambient, cameraPos;
   } mus[2]{};
   int currentMesh = -1;  // the mesh program in use, -1: another or unknown
   struct {
@@ -239,29 +307,40 @@ struct GlBackend::Impl {
     uint64_t version = 0;
     GLsizei count = 0;
   };
-  std::unordered_map<uint32_t, GpuMesh> meshes;
+  // [0] as the mesh is, [1] its corners shared (for the plain build).
+  std::unordered_map<uint32_t, GpuMesh> meshes[2];
+  std::vector<Vertex> sharedVertices;
+  std::vector<uint32_t> sharedIndices;
   struct GpuTexture {
     GLuint id = 0;
     uint64_t version = 0;
   };
   std::unordered_map<uint32_t, GpuTexture> textures;
-  std::shared_ptr<Mesh> shadowDisc = ShadowDisc();
+  std::shared_ptr<Mesh> shadowQuad = ShadowQuad();
+  std::shared_ptr<Texture> shadowBlob = ShadowBlob();
   GLsync lastFrame = nullptr;  // set as the last frame began: the frames before it
   std::shared_ptr<Texture> white = TextureLibrary::White();
 
-  GpuMesh& MeshFor(const Mesh& m) {
-    GpuMesh& g = meshes[m.Id()];
+  GpuMesh& MeshFor(const Mesh& m, bool shared) {
+    GpuMesh& g = meshes[shared][m.Id()];
     if (g.vao && g.version == m.Version()) return g;
     if (!g.vao) {
       glGenVertexArrays(1, &g.vao);
       glGenBuffers(1, &g.vbo);
       glGenBuffers(1, &g.ibo);
     }
+    const std::vector<Vertex>* vertices = &m.vertices;
+    const std::vector<uint32_t>* indices = &m.indices;
+    if (shared) {
+      ShareCorners(m.vertices, m.indices, sharedVertices, sharedIndices);
+      vertices = &sharedVertices;
+      indices = &sharedIndices;
+    }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices->size() * sizeof(Vertex)), vertices->data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices->size() * sizeof(uint32_t)), indices->data(),
                  GL_STATIC_DRAW);
     auto attr = [](GLuint loc, GLint n, size_t offset) {
       glEnableVertexAttribArray(loc);
@@ -277,7 +356,7 @@ struct GlBackend::Impl {
     }
     glBindVertexArray(0);
     g.version = m.Version();
-    g.count = GLsizei(m.indices.size());
+    g.count = GLsizei(indices->size());
     return g;
   }
 
@@ -346,7 +425,8 @@ struct GlBackend::Impl {
   void DrawMeshBatches(const std::vector<MeshBatch>& batches, size_t instanceBase, bool outline) {
     for (const MeshBatch& b : batches) {
       if (!b.mesh || !b.instanceCount) continue;
-      GpuMesh& g = MeshFor(*b.mesh);
+      const bool plain = Plain(b, instanceBase);
+      GpuMesh& g = MeshFor(*b.mesh, plain);
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
       const size_t base = (instanceBase + b.firstInstance) * sizeof(InstanceData);
@@ -359,7 +439,7 @@ struct GlBackend::Impl {
                             reinterpret_cast<void*>(base + offsetof(InstanceData, uvTransform)));
       glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                             reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
-      UseMesh(Plain(b, instanceBase) ? 1 : 0);
+      UseMesh(plain ? 1 : 0);
       if (!outline) {
         glUniform1i(mus[currentMesh].lit, b.shader == ShaderKind::Lit ? 1 : 0);
         SetBlend(b.blend);
@@ -404,11 +484,12 @@ struct GlBackend::Impl {
   }
 
   ~Impl() {
-    for (auto& [id, g] : meshes) {
-      glDeleteVertexArrays(1, &g.vao);
-      glDeleteBuffers(1, &g.vbo);
-      glDeleteBuffers(1, &g.ibo);
-    }
+    for (auto& copies : meshes)
+      for (auto& [id, g] : copies) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+      }
     for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
     if (lastFrame) glDeleteSync(lastFrame);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
@@ -463,7 +544,7 @@ bool GlBackend::Init() {
     s.mus[k] = {glGetUniformLocation(p, "u_viewProj"), glGetUniformLocation(p, "u_outline"),
                 glGetUniformLocation(p, "u_tex"),      glGetUniformLocation(p, "u_lit"),
                 glGetUniformLocation(p, "u_lightDir"), glGetUniformLocation(p, "u_lightColor"),
-                glGetUniformLocation(p, "u_ambient")};
+                glGetUniformLocation(p, "u_ambient"),  glGetUniformLocation(p, "u_cameraPos")};
   }
   s.dynProgram = Link(kDynVs, kDynFs);
   if (!s.dynProgram) return false;
@@ -562,6 +643,7 @@ void GlBackend::Draw(const DrawList& list, int width, int height) {
       glUniform3f(u.lightDir, ld.x, ld.y, ld.z);
       glUniform3f(u.lightColor, p.lightColor.r, p.lightColor.g, p.lightColor.b);
       glUniform3f(u.ambient, p.ambient.r, p.ambient.g, p.ambient.b);
+      glUniform3f(u.cameraPos, p.cameraPosition.x, p.cameraPosition.y, p.cameraPosition.z);
       glUniform1i(u.outline, 0);
     }
     s.DrawMeshBatches(p.opaque, instanceBase[i], false);
@@ -580,7 +662,8 @@ void GlBackend::Draw(const DrawList& list, int width, int height) {
 
     if (!p.shadows.empty()) {
       MeshBatch b;
-      b.mesh = s.shadowDisc.get();
+      b.mesh = s.shadowQuad.get();
+      b.texture = s.shadowBlob.get();
       b.shader = ShaderKind::Unlit;
       b.blend = BlendMode::Transparent;
       b.doubleSided = true;

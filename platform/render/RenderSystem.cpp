@@ -447,13 +447,19 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass, bool firstC
       o->meshesSet_ = rendererSetStamp_;
     }
   }
+  // One run for every outline: each instance carries its colour and width,
+  // so hulls of one mesh draw together whichever outline they belong to.
+  const size_t outlineStart = sortScratch_.size();
   for (Outline* o : outlines_) {
-    size_t start = sortScratch_.size();
     for (uint32_t k = 0; k < o->meshesCount_; ++k) {
       MeshRenderer* mr = outlineMeshes_[o->meshesBegin_ + k];
       if (!mr->isVisible()) continue;
       const Mesh* mesh = mr->MeshPtr();
+      // A flat mesh has no hull: seen from its front nothing shows, from
+      // behind a solid patch of the outline's colour.
       if (!mesh) continue;
+      const Vector3& e = mesh->bounds().extents;
+      if (std::min({e.x, e.y, e.z}) <= 0) continue;
       InstanceData d;
       d.model = mr->transform()->localToWorldMatrix();
       Color c = o->color();
@@ -465,8 +471,8 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass, bool firstC
       infoScratch_.push_back({mesh, nullptr, ShaderKind::Unlit, BlendMode::Opaque, false, 0});
       sortScratch_.push_back({uint64_t(mesh->Id()), idx});
     }
-    AppendBatches(start, pass.outlines, pass.instances);
   }
+  AppendBatches(outlineStart, pass.outlines, pass.instances);
 
   // Blob shadows.
   for (BlobShadow* s : shadows_) {

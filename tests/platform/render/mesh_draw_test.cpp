@@ -123,6 +123,46 @@ TEST_F(MeshDrawTest, ALitBoxShadesTheSameBesideAPartFilledRing) {
   EXPECT_FALSE(onRing(270));
 }
 
+// The plain build takes a face's normal from the screen derivatives of its
+// position, on a mesh whose faces share their corners; the full build from
+// the mesh's own normals. A lit shape shades alike either way, turned and
+// stretched, pixel for pixel.
+TEST_F(MeshDrawTest, PlainAndFullBuildsShadeLitShapesAlike) {
+  MakeCamera({0, 4, -6}, {0, 0, 0});
+  auto white = std::make_shared<Texture>("all white", 2, 2);  // not the library's: the full build draws it
+  struct Case {
+    const char* mesh;
+    Vector3 euler, scale;
+  };
+  const Case cases[] = {
+      {"box", {0, 0, 0}, {1, 1, 1}},          {"box", {20, 35, 0}, {1, 1, 1}},
+      {"box", {-30, 70, 15}, {2.5f, 0.6f, 1}}, {"sphere", {10, 20, 0}, {1.5f, 1, 1.5f}},
+      {"cone", {0, 0, 160}, {1, 1, 1}},        {"capsule", {60, 0, 30}, {0.8f, 0.8f, 0.8f}},
+      {"prism", {0, 45, 0}, {1.5f, 1, 0.7f}},
+  };
+  for (const Case& c : cases) {
+    GameObject* go = engine->CreateGameObject("Shape");
+    go->transform()->eulerAngles(c.euler);
+    go->transform()->localScale(c.scale);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->SetMesh(c.mesh);
+    r->material()->color({0.8f, 0.6f, 0.2f});
+    const Pixels plain = Frame();
+    r->material()->SetTexture("_MainTex", white);
+    const Pixels full = Frame();
+    int drawn = 0, differ = 0;
+    for (int y = 0; y < plain.height; ++y)
+      for (int x = 0; x < plain.width; ++x) {
+        const Color a = plain.At(x, y), b = full.At(x, y);
+        drawn += a.r > 0.01f || b.r > 0.01f;
+        differ += !Near(a, b, 2.5f / 255);
+      }
+    EXPECT_GT(drawn, 2000) << c.mesh;
+    EXPECT_EQ(differ, 0) << c.mesh << " turned " << c.euler.x << "," << c.euler.y << "," << c.euler.z;
+    engine->DestroyImmediate(go);
+  }
+}
+
 // A renderer's own copy changes only that renderer; the shared material
 // changes every renderer that still uses it. A texture offset scrolls.
 TEST_F(MeshDrawTest, SharedMaterialsCopiesAndTextureOffset) {
