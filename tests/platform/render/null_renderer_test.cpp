@@ -311,4 +311,8 @@ TEST_F(NullRendererTest, OutlinesFollowTheirObjectsMeshRenderers) {
   engine.Step(0.02f);
   std::erase(all, b);  // destroyed with its object
   EXPECT_EQ(hulls(), 3);
+  // A flat part (an eye quad) has no hull to draw.
+  GameObject* eye = engine.CreateGameObject("eye", ga->transform());
+  eye->AddComponent<MeshRenderer>()->SetMesh("quad");
+  EXPECT_EQ(hulls(), 3);
 }
