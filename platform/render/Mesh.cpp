@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace mf {
 
@@ -257,23 +258,65 @@ LibraryState& Lib() {
   return s;
 }
 
-std::shared_ptr<Mesh> MakePrimitive(std::string_view name, const Color& c) {
-  if (name == "box") return meshes::Box(c);
-  if (name == "quad") return meshes::Quad(c);
-  if (name == "cylinder") return meshes::Cylinder(10, c);
-  if (name == "cone") return meshes::Cone(10, c);
-  if (name == "sphere") return meshes::Sphere(meshes::kSphereSegments, meshes::kSphereRings, c);
-  if (name == "capsule") return meshes::Capsule(10, c);
-  if (name == "prism") return meshes::Prism(c);
-  if (name == "ring") return meshes::Ring(0.4f, 32, c);
-  return nullptr;
+// A primitive's name, with its tessellation when the name gives one:
+// "cone:5" (sides), "sphere:6x3" (sides by bands). Small dressing seen a few
+// pixels across needs fewer triangles than the defaults.
+struct PrimitiveName {
+  std::string_view base;
+  int segments = 0, rings = 0;  // 0: the default
+};
+
+bool ParseCount(std::string_view s, int lo, int hi, int& out) {
+  if (s.empty() || s.size() > 2) return false;
+  int v = 0;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + (ch - '0');
+  }
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
 }
 
-bool IsPrimitive(std::string_view n) {
-  for (const char* p : {"box", "quad", "cylinder", "cone", "sphere", "capsule", "prism", "ring"})
-    if (n == p) return true;
-  return false;
+std::optional<PrimitiveName> ParsePrimitive(std::string_view n) {
+  PrimitiveName p;
+  const size_t colon = n.find(':');
+  p.base = n.substr(0, colon);
+  bool known = false;
+  for (const char* name : {"box", "quad", "cylinder", "cone", "sphere", "capsule", "prism", "ring"})
+    known |= p.base == name;
+  if (!known) return std::nullopt;
+  if (colon == std::string_view::npos) return p;
+  std::string_view counts = n.substr(colon + 1);
+  const bool tessellated = p.base == "cylinder" || p.base == "cone" || p.base == "sphere" || p.base == "capsule" ||
+                           p.base == "ring";
+  if (!tessellated) return std::nullopt;
+  const size_t x = counts.find('x');
+  if (!ParseCount(counts.substr(0, x), 3, 64, p.segments)) return std::nullopt;
+  if (x != std::string_view::npos && (p.base != "sphere" || !ParseCount(counts.substr(x + 1), 2, 32, p.rings)))
+    return std::nullopt;
+  return p;
 }
+
+std::shared_ptr<Mesh> MakePrimitive(std::string_view name, const Color& c) {
+  const std::optional<PrimitiveName> p = ParsePrimitive(name);
+  if (!p) return nullptr;
+  auto count = [](int given, int fallback) { return given ? given : fallback; };
+  std::shared_ptr<Mesh> m;
+  if (p->base == "box") m = meshes::Box(c);
+  else if (p->base == "quad") m = meshes::Quad(c);
+  else if (p->base == "cylinder") m = meshes::Cylinder(count(p->segments, 10), c);
+  else if (p->base == "cone") m = meshes::Cone(count(p->segments, 10), c);
+  else if (p->base == "sphere")
+    m = meshes::Sphere(count(p->segments, meshes::kSphereSegments), count(p->rings, meshes::kSphereRings), c);
+  else if (p->base == "capsule") m = meshes::Capsule(count(p->segments, 10), c);
+  else if (p->base == "prism") m = meshes::Prism(c);
+  else m = meshes::Ring(0.4f, count(p->segments, 24), c);
+  m->name = std::string(name);
+  return m;
+}
+
+bool IsPrimitive(std::string_view n) { return ParsePrimitive(n).has_value(); }
 }  // namespace
 
 std::shared_ptr<Mesh> MeshLibrary::Get(std::string_view name, const Color& vc) {

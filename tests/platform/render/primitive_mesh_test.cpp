@@ -83,4 +83,27 @@ TEST(PrimitiveMesh, SolidsAreClosedAndWoundOneWay) {
 }
 
 }  // namespace
+// A primitive's name may give its tessellation (sides, and bands of a
+// sphere); a malformed one names no primitive.
+TEST(PrimitiveMesh, NamesMayGiveTheTessellation) {
+  const std::pair<const char*, size_t> made[] = {
+      {"sphere", 48},     {"sphere:6x3", 24}, {"sphere:6", 36}, {"cone:5", 10},     {"cone", 20},
+      {"cylinder:8", 32}, {"capsule:6", 72},  {"ring", 48},     {"ring:12", 24},    {"box", 12},
+  };
+  for (const auto& [name, triangles] : made) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(MeshLibrary::Exists(name));
+    auto m = MeshLibrary::Get(name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->triangleCount(), triangles);
+    EXPECT_EQ(m->name, name);
+  }
+  for (const char* bad : {"cone:2", "cone:65", "cone:", "cone:a", "cone:5x3", "box:4", "sphere:6x1", "sphere:6x",
+                          "sphere:x3", "spheres:6", "ring:-4"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(MeshLibrary::Exists(bad));
+    EXPECT_EQ(MeshLibrary::Get(bad), nullptr);
+  }
+}
+
 }  // namespace mf
