@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <set>
 
 #include "levels/LevelController.h"
@@ -166,7 +167,8 @@ TEST_F(DressingTest, BoundaryWithoutPiecesOrAStepPlacesNothingAndSaysSo) {
 
 class FoliageTest : public DressingTest {
  protected:
-  AssetSpawner* Spawner(std::vector<TemplateRef> plain, std::vector<TemplateRef> scaled, int count) {
+  AssetSpawner* Spawner(std::vector<TemplateRef> plain, std::vector<TemplateRef> scaled, int count,
+                        const std::function<void(AssetSpawner&, Transform& area)>& setUp = {}) {
     GameObject* go = engine->CreateGameObject("Foliage");
     go->SetActive(false);
     auto* s = go->AddComponent<AssetSpawner>();
@@ -177,6 +179,7 @@ class FoliageTest : public DressingTest {
     area->transform()->position({100, 0, 0});  // the corners are read in the world
     s->startPos = Marker("A", area->transform(), {8, 3, -4});
     s->endPos = Marker("B", area->transform(), {-2, 0, 6});
+    if (setUp) setUp(*s, *area->transform());
     go->SetActive(true);
     engine->Step(0.02f);
     return s;
@@ -221,6 +224,30 @@ TEST_F(FoliageTest, EmptyListsPlaceNothingAndOneEmptyListIsNeverDrawnFrom) {
   EXPECT_TRUE(log.Lines().empty()) << log.Text();
   EXPECT_EQ(Spawner({Piece("Bush")}, {}, 20)->pool.size(), 20u);
   EXPECT_EQ(Spawner({}, {Piece("Grass")}, 20)->pool.size(), 20u);
+}
+
+// Pieces keep their distance on the ground from each object kept clear and
+// from its children (a station group's stations), wherever they stand in y.
+TEST_F(FoliageTest, PiecesKeepClearOfTheListedObjectsAndTheirChildren) {
+  std::vector<Vector3> spots;
+  auto* s = Spawner({Piece("Bush")}, {Piece("Grass")}, 300, [&](AssetSpawner& sp, Transform& area) {
+    Transform* start = Marker("Start", &area, {3, 0, 1});
+    Transform* stations = Marker("Stations", &area, {0, 5, 0});  // a group: its own spot is clear too
+    Transform* pad = Marker("Pad", stations, {6, -5, -2});
+    sp.keepClear = {Ref<Transform>(start), Ref<Transform>(stations), Ref<Transform>()};  // a missing one is skipped
+    sp.clearRadius = 1.5f;
+    spots = {start->position(), stations->position(), pad->position()};
+  });
+  EXPECT_EQ(s->pool.size(), 300u);  // a spot a fifth of the area: a clear one is always found
+  int near = 0;
+  for (auto& p : s->pool)
+    for (const Vector3& c : spots) {
+      const Vector3 at = p->transform()->position();
+      const float d = std::hypot(at.x - c.x, at.z - c.z);
+      EXPECT_GE(d, 1.5f - kEps);
+      near += d < 2.5f;
+    }
+  EXPECT_GT(near, 0) << "pieces still come close";
 }
 
 class FloorHintsTest : public DressingTest {
