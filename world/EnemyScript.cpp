@@ -10,10 +10,8 @@
 #include "platform/anim/Animation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Instantiate.h"
-#include "platform/core/ObjectMemory.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
-#include "platform/core/SpareBuffers.h"
 #include "platform/render/Renderer.h"
 #include "platform/core/Time.h"
 #include "platform/nav/Navigation.h"
@@ -122,16 +120,16 @@ void ReadyFadeSets(const std::vector<Ref<MeshRenderer>>& rends, Renderer* rend) 
 }
 
 // A level fills with its zombies as it loads, where loading allocates anyway:
-// at the end of each one's first frame, the object memory and the objects'
-// list buffers are topped up to room for a quarter more of what is live, when
-// less than half of that is left. A fight goes past the level's count of
-// objects (drops lying about up to their cap, corpses for a few seconds,
-// guards coming back) by less than that, so in play these calls find room
-// enough and the growth takes nothing from the heap.
-void KeepRoomForPlay() {
+// at the end of each one's first frame, the engine's lists, the object memory
+// and the kept list buffers (objects', animators', emitters') are topped up to
+// room for a quarter more of what is live, when less than half of that is
+// left. A fight goes past the level's count of objects (drops lying about up
+// to their cap, corpses for a few seconds, guards coming back) by less than
+// that, so in play these calls find room enough and the growth takes nothing
+// from the heap.
+void KeepRoomForPlay(Engine& engine) {
   constexpr size_t kPlayRoomPercent = 25;
-  ObjectMemory::KeepRoom(kPlayRoomPercent);
-  SpareBuffersKeepRoom(kPlayRoomPercent);
+  engine.KeepRoom(kPlayRoomPercent);
 }
 
 }  // namespace
@@ -164,7 +162,7 @@ void EnemyScript::Start() { StartCoroutine(StartEnum()); }
 
 Coroutine EnemyScript::StartEnum() {
   co_await WaitForEndOfFrame();
-  KeepRoomForPlay();
+  KeepRoomForPlay(gameObject()->engine());
   ReadyFadeSets(rends, rend.Get());
   if (agent && !IsDead()) agent->enabled(true);
   startPos = transform()->position();

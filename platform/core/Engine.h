@@ -128,6 +128,19 @@ class Engine {
   // Deletes what is marked for destruction now (also called at the end of Step).
   void FlushDestroyed();
 
+  // --- Room for play -------------------------------------------------------------
+  // Called as a level fills, where loading allocates anyway: where the lists
+  // of objects, of behaviours and of delayed destroys have room for fewer
+  // than `percent` more than they hold, doubles them; the object memory and
+  // the kept list buffers are topped up as their own calls say
+  // (ObjectMemory::KeepRoom, SpareBuffersKeepRoom). Play that goes past the
+  // level's count by less then takes nothing from the heap for them.
+  void KeepRoom(size_t percent);
+  // Gives a transform's list of children room for `children` (from the lists
+  // of destroyed objects): an object that gathers others in play, as the
+  // character's collector does its pick-ups.
+  void KeepChildRoom(Transform& t, size_t children);
+
   // --- Systems -----------------------------------------------------------------
   template <class S>
   S& GetSystem() {
