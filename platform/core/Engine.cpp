@@ -451,6 +451,7 @@ void Engine::KeepRoom(size_t percent) {
   for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_, &joining_, &joinScratch_})
     KeepListRoom(*list, percent);
   KeepListRoom(delayedDestroys_, percent);
+  ForEachSystem([&](EngineSystem& sys) { sys.KeepRoom(percent); });
   ObjectMemory::KeepRoom(percent);
   SpareBuffersKeepRoom(percent);
 }
