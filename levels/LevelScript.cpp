@@ -260,6 +260,10 @@ void LevelSmallVillage::RefillEnemies() {
       zombie->transform()->rotation(math::Euler(0, 180, 0));
     }
   }
+  if (!roomKept_) {
+    roomKept_ = true;
+    StartCoroutine(KeepRoomForPlay(gameObject()->engine()));
+  }
 }
 
 void LevelSmallVillage::CallEnemies(const Vector3& _pos) {

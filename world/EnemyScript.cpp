@@ -119,20 +119,17 @@ void ReadyFadeSets(const std::vector<Ref<MeshRenderer>>& rends, Renderer* rend) 
   }
 }
 
-// A level fills with its zombies as it loads, where loading allocates anyway:
-// at the end of each one's first frame, the engine's lists, the object memory
-// and the kept list buffers (objects', animators', emitters') are topped up to
-// room for a quarter more of what is live, when less than half of that is
-// left. A fight goes past the level's count of objects (drops lying about up
-// to their cap, corpses for a few seconds, guards coming back) by less than
-// that, so in play these calls find room enough and the growth takes nothing
-// from the heap.
-void KeepRoomForPlay(Engine& engine) {
+}  // namespace
+
+// A fight goes past the level's count of objects (drops lying about up to
+// their cap, corpses for a few seconds, guards coming back) by less than a
+// quarter, so play takes that growth from this room, not from the heap.
+Coroutine KeepRoomForPlay(Engine& engine) {
   constexpr size_t kPlayRoomPercent = 25;
+  co_await NextFrame();
+  co_await WaitForEndOfFrame();
   engine.KeepRoom(kPlayRoomPercent);
 }
-
-}  // namespace
 
 void EnemyScript::Awake() {
   // Outlined only while the character is near (the outline trigger switches it).
@@ -162,7 +159,6 @@ void EnemyScript::Start() { StartCoroutine(StartEnum()); }
 
 Coroutine EnemyScript::StartEnum() {
   co_await WaitForEndOfFrame();
-  KeepRoomForPlay(gameObject()->engine());
   ReadyFadeSets(rends, rend.Get());
   if (agent && !IsDead()) agent->enabled(true);
   startPos = transform()->position();
