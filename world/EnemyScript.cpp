@@ -119,6 +119,12 @@ void ReadyFadeSets(const std::vector<Ref<MeshRenderer>>& rends, Renderer* rend) 
   }
 }
 
+// The armour a dying zombie wears; room made as zombies are made.
+std::vector<GameObject*>& WornScratch() {
+  static thread_local std::vector<GameObject*> worn;
+  return worn;
+}
+
 }  // namespace
 
 // A fight goes past the level's count of objects (drops lying about up to
@@ -132,6 +138,7 @@ Coroutine KeepRoomForPlay(Engine& engine) {
 }
 
 void EnemyScript::Awake() {
+  if (WornScratch().capacity() < armors.size()) WornScratch().reserve(std::max<size_t>(8, 2 * armors.size()));
   // Outlined only while the character is near (the outline trigger switches it).
   if (outline) outline->enabled(false);
   // Seated on the navmesh only once the level around it exists (end of the first frame).
@@ -315,10 +322,13 @@ bool EnemyScript::HealthSet(int _amount) {
   }
   if (health > 0) return false;
 
-  std::vector<GameObject*> worn;
+  // Thrown off from a kept list (throwing one takes it out of `armors`).
+  std::vector<GameObject*>& worn = WornScratch();
+  worn.clear();
   for (auto& a : armors)
     if (a && a->activeInHierarchy()) worn.push_back(a.Get());
   for (GameObject* a : worn) ThrowArmor(a);
+  worn.clear();
   if (LevelScript* level = CurrentLevel()) level->enemyDieCount += 1;
   GameMaster::currentKill += 1;
   if (shadow) shadow->SetActive(false);
