@@ -10,6 +10,7 @@
 #include "player/FloatingJoystick.h"
 #include "player/PlayerController.h"
 #include "player/PlayerTouchMovement.h"
+#include "world/EnemyScript.h"
 
 using namespace mf;
 
@@ -22,6 +23,8 @@ void CaveScript::Start() {
   if (LevelController::_instance) LevelController::_instance->currentPlayer = player;
   if (player && player->touchMgmt && player->touchMgmt->Joystick)
     player->touchMgmt->Joystick->gameObject()->SetActive(false);
+  // The cave's zombies are part of it: room for play once they have started.
+  StartCoroutine(KeepRoomForPlay(gameObject()->engine()));
 }
 
 void CaveScript::Update() {

@@ -31,6 +31,7 @@ using namespace mf;
 
 namespace {
 constexpr size_t kMaxLyingCollectibles = 40;
+constexpr size_t kLargeDrop = 16;  // the most any zombie drops (a giant)
 constexpr float kSaveSeconds = 3;
 }  // namespace
 
@@ -81,6 +82,9 @@ void LevelScript::RemoveEnemy(GameObject* _go) {
 void LevelSmallVillage::Awake() {
   for (size_t i = 0; i < fuelPiles.size(); ++i)
     if (fuelPiles[i]) fuelPiles[i]->number = int(i);
+  // Room for the cap of drops and a large zombie's drop over it, made with the
+  // level, not at the first zombie's death in the fight.
+  collectiblePool.reserve(kMaxLyingCollectibles + kLargeDrop);
 }
 
 void LevelSmallVillage::OnEnable() {
@@ -255,6 +259,10 @@ void LevelSmallVillage::RefillEnemies() {
       enemyPool.emplace_back(zombie);
       zombie->transform()->rotation(math::Euler(0, 180, 0));
     }
+  }
+  if (!roomKept_) {
+    roomKept_ = true;
+    StartCoroutine(KeepRoomForPlay(gameObject()->engine()));
   }
 }
 

@@ -94,6 +94,7 @@ class LevelSmallVillage : public LevelScript {
   void WarnOnce(bool& said, const char* what);
 
   float saveTimer_ = 0;
+  bool roomKept_ = false;  // room for play made once the first zombies are in
   bool saveSkipLogged_ = false;
   bool noFieldLogged_ = false;
   bool noRoomLogged_ = false;

@@ -54,6 +54,8 @@ void SetPlayerCanMove(bool v) {
 // --- lifecycle -----------------------------------------------------------------------
 
 void PlayerController::Start() {
+  // Zombies crowding in during a fight take nothing from the heap.
+  if (enemies.capacity() < kExpectedCrowd) enemies.reserve(kExpectedCrowd);
   health = static_cast<float>(MaxHealth());
   SetHealth();
   SetGun(0);

@@ -26,6 +26,7 @@ class PlayerController : public mf::Behaviour {
  public:
   mf::Ref<PlayerTouchMovement> touchMgmt;
   std::vector<mf::Ref<EnemyScript>> enemies;  // in reach, in order of entry
+  static constexpr size_t kExpectedCrowd = 32;  // in reach at once, room kept from the start
   mf::Ref<EnemyScript> currentEnemy;
   std::vector<mf::Ref<GunScript>> currentGun;
   float fireRateTimer = 0;  // seconds since the last shot

@@ -17,6 +17,7 @@
 #include "ui/WindowManager.h"
 #include "world/CarScript.h"
 #include "world/CarUIScript.h"
+#include "world/EnemyScript.h"
 #include "world/RoadPartScript.h"
 
 using namespace mf;
@@ -38,6 +39,7 @@ void CarLevelScript::StartStep() {
   CreateNextPrefab(false);
   CreateNextPrefab(false);
   if (panel) panel->SetText();
+  StartCoroutine(KeepRoomForPlay(gameObject()->engine()));
 }
 
 void CarLevelScript::CreateNextPrefab(bool _enemy) {

@@ -75,6 +75,8 @@ bool Collectible::Collect(Transform* _trans) {
   return true;
 }
 
+void CollectibleDetector::Awake() { gameObject()->engine().KeepChildRoom(*transform(), kCarriedRoom); }
+
 void CollectibleDetector::OnTriggerEnter(Collider& other) {
   if (!other.CompareTag("collectible") || !PlayerCanMove()) return;
   auto* col = other.GetComponent<Collectible>();

@@ -34,6 +34,10 @@ class Collectible : public mf::Behaviour {
 // The character's pick-up volume: a trigger whose touches take collectibles.
 class CollectibleDetector : public mf::Behaviour {
  public:
+  // Pick-ups ride on the collector until they go: room for every drop lying
+  // about (at most 40) and a fresh drop on it at once.
+  static constexpr size_t kCarriedRoom = 64;
+  void Awake() override;
   void OnTriggerEnter(mf::Collider& other) override;
 };
 

@@ -10,10 +10,8 @@
 #include "platform/anim/Animation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Instantiate.h"
-#include "platform/core/ObjectMemory.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
-#include "platform/core/SpareBuffers.h"
 #include "platform/render/Renderer.h"
 #include "platform/core/Time.h"
 #include "platform/nav/Navigation.h"
@@ -121,22 +119,26 @@ void ReadyFadeSets(const std::vector<Ref<MeshRenderer>>& rends, Renderer* rend) 
   }
 }
 
-// A level fills with its zombies as it loads, where loading allocates anyway:
-// at the end of each one's first frame, the object memory and the objects'
-// list buffers are topped up to room for a quarter more of what is live, when
-// less than half of that is left. A fight goes past the level's count of
-// objects (drops lying about up to their cap, corpses for a few seconds,
-// guards coming back) by less than that, so in play these calls find room
-// enough and the growth takes nothing from the heap.
-void KeepRoomForPlay() {
-  constexpr size_t kPlayRoomPercent = 25;
-  ObjectMemory::KeepRoom(kPlayRoomPercent);
-  SpareBuffersKeepRoom(kPlayRoomPercent);
+// The armour a dying zombie wears; room made as zombies are made.
+std::vector<GameObject*>& WornScratch() {
+  static thread_local std::vector<GameObject*> worn;
+  return worn;
 }
 
 }  // namespace
 
+// A fight goes past the level's count of objects (drops lying about up to
+// their cap, corpses for a few seconds, guards coming back) by less than a
+// quarter, so play takes that growth from this room, not from the heap.
+Coroutine KeepRoomForPlay(Engine& engine) {
+  constexpr size_t kPlayRoomPercent = 25;
+  co_await NextFrame();
+  co_await WaitForEndOfFrame();
+  engine.KeepRoom(kPlayRoomPercent);
+}
+
 void EnemyScript::Awake() {
+  if (WornScratch().capacity() < armors.size()) WornScratch().reserve(std::max<size_t>(8, 2 * armors.size()));
   // Outlined only while the character is near (the outline trigger switches it).
   if (outline) outline->enabled(false);
   // Seated on the navmesh only once the level around it exists (end of the first frame).
@@ -164,7 +166,6 @@ void EnemyScript::Start() { StartCoroutine(StartEnum()); }
 
 Coroutine EnemyScript::StartEnum() {
   co_await WaitForEndOfFrame();
-  KeepRoomForPlay();
   ReadyFadeSets(rends, rend.Get());
   if (agent && !IsDead()) agent->enabled(true);
   startPos = transform()->position();
@@ -321,10 +322,13 @@ bool EnemyScript::HealthSet(int _amount) {
   }
   if (health > 0) return false;
 
-  std::vector<GameObject*> worn;
+  // Thrown off from a kept list (throwing one takes it out of `armors`).
+  std::vector<GameObject*>& worn = WornScratch();
+  worn.clear();
   for (auto& a : armors)
     if (a && a->activeInHierarchy()) worn.push_back(a.Get());
   for (GameObject* a : worn) ThrowArmor(a);
+  worn.clear();
   if (LevelScript* level = CurrentLevel()) level->enemyDieCount += 1;
   GameMaster::currentKill += 1;
   if (shadow) shadow->SetActive(false);

@@ -13,6 +13,10 @@
 #include "platform/sched/Coroutine.h"
 
 namespace mf {
+class Engine;
+}  // namespace mf
+
+namespace mf {
 class Animator;
 class Collider;
 class GameObject;
@@ -89,5 +93,11 @@ class EnemyScript : public mf::Behaviour {
   // the set of kept copies it greys in (-1 until it starts to).
   int fadeSet_ = -1;
 };
+
+// Room for play (Engine::KeepRoom, a quarter more than is live) once a
+// level's zombies are made: at the end of the frame after, when they have
+// started. The level runs it as it fills, where loading allocates anyway; in
+// play the room serves what goes past the level's count.
+mf::Coroutine KeepRoomForPlay(mf::Engine& engine);
 
 void RegisterEnemyScriptTypes();

@@ -13,6 +13,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/SpareBuffers.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -227,13 +228,42 @@ void Animator::WarnOnce(const std::string& key, const std::string& line) const {
   Log::Warning(line);
 }
 
+// Kept per thread, as object memory is. Every animator's tables have about the
+// same sizes (the standard states, a layer or two, three parameters), so room
+// is kept for all capacities when a level fills (SpareBuffersKeepRoom).
+struct Animator::Spare {
+  SpareBuffers<Resolved> table{SpareBuffers<Resolved>::kMaxCapacity};
+  SpareBuffers<LayerRuntime> layers{SpareBuffers<LayerRuntime>::kMaxCapacity};
+  SpareBuffers<std::pair<std::string, float>> params{SpareBuffers<std::pair<std::string, float>>::kMaxCapacity};
+};
+
+Animator::Spare* Animator::SpareTables() { return ThreadSpare<Spare>(); }
+
+Animator::~Animator() {
+  if (!prepared_) return;
+  if (Spare* s = SpareTables()) {
+    s->table.Give(table_);
+    s->layers.Give(rt_);
+    s->params.Give(params_);
+  }
+}
+
 void Animator::Prepare() {
   if (prepared_) return;
   prepared_ = true;
   // A new zombie's animator is prepared in the middle of play: the path is
-  // made only for a warning, and the lists take their size at once.
+  // made only for a warning, and the lists take the buffers of destroyed
+  // animators, at their size at once.
   auto who = [this] { return gameObject() ? transform()->Path() : std::string("?"); };
+  const size_t nl = std::max<size_t>(1, layers.size());
   table_.clear();
+  rt_.clear();
+  params_.clear();
+  if (Spare* s = SpareTables()) {
+    s->table.Take(table_, std::size(kStandard) + states.size());
+    s->layers.Take(rt_, nl);
+    s->params.Take(params_, 3 + parameters.size());
+  }
   table_.reserve(std::size(kStandard) + states.size());
   for (auto& s : kStandard) table_.push_back({s.name, s.length, s.loop, -1, MotionByName(s.name)});
   static std::vector<std::string_view> nexts;  // names in kStandard and `states`, for this call only
@@ -276,7 +306,6 @@ void Animator::Prepare() {
     table_[i].next = at;
   }
 
-  size_t nl = std::max<size_t>(1, layers.size());
   rt_.assign(nl, {});
   for (size_t i = 0; i < nl; ++i) {
     LayerRuntime& l = rt_[i];
@@ -299,10 +328,9 @@ void Animator::Prepare() {
   }
   Start(rt_[0], 0, LayerDefault(0), 0);
 
-  params_ = {{"velocityX", 0.f}, {"velocityY", 0.f}, {"speed", 0.f}};
+  for (const char* p : {"velocityX", "velocityY", "speed"}) params_.push_back({p, 0.f});
   for (auto& p : parameters)
     if (std::none_of(params_.begin(), params_.end(), [&](auto& q) { return q.first == p; })) params_.push_back({p, 0.f});
-
 }
 
 void Animator::Rebind() {

@@ -47,6 +47,8 @@ struct AnimLayer {
 
 class Animator final : public Behaviour {
  public:
+  ~Animator() override;
+
   std::vector<AnimState> states;
   std::vector<AnimLayer> layers;        // empty: one base layer
   std::vector<std::string> parameters;  // floats beyond velocityX, velocityY, speed
@@ -112,6 +114,11 @@ class Animator final : public Behaviour {
     int next;  // -1: layer default, -2: hold
     int motion;
   };
+  // The tables' buffers of destroyed animators, for the next ones prepared:
+  // zombies come and go all through play.
+  struct Spare;
+  static Spare* SpareTables();
+
   bool prepared_ = false;
   bool bound_ = false;
   std::vector<Resolved> table_;

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/core/Log.h"
+#include "platform/core/ObjectMemory.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
@@ -23,6 +24,9 @@ Engine::Engine(EngineConfig config) {
   componentSweep_.reserve(kKept);
   componentDestroyQueue_.reserve(kKept);
   walkScratch_.reserve(kKept);
+  // A fight keeps some fifty delayed destroys waiting (pick-ups, corpses,
+  // effects), and a level holds none as it loads: room for a busy fight.
+  delayedDestroys_.reserve(4 * kKept);
   if (config.resetGlobals) {
     Time::Reset();
     Random::InitState(config.seed);
@@ -429,6 +433,30 @@ void Engine::FlushDestroyed() {
   CompactLists();
   sweeping_ = false;
 }
+
+namespace {
+// A list's room is all of `percent` (not half, as for the memory's blocks,
+// which destroyed objects give back): it is taken by doubling, so the calls
+// of later zombies find room enough.
+template <class T>
+void KeepListRoom(std::vector<T>& v, size_t percent) {
+  const size_t room = (v.size() * percent + 99) / 100;
+  if (v.capacity() - v.size() >= room) return;
+  v.reserve(std::max(v.size() + room, 2 * v.capacity()));
+}
+}  // namespace
+
+void Engine::KeepRoom(size_t percent) {
+  KeepListRoom(objects_, percent);
+  for (auto* list : {&updateList_, &fixedList_, &lateList_, &pendingStart_, &joining_, &joinScratch_})
+    KeepListRoom(*list, percent);
+  KeepListRoom(delayedDestroys_, percent);
+  ForEachSystem([&](EngineSystem& sys) { sys.KeepRoom(percent); });
+  ObjectMemory::KeepRoom(percent);
+  SpareBuffersKeepRoom(percent);
+}
+
+void Engine::KeepChildRoom(Transform& t, size_t children) { spareChildren_.Take(t.children_, children); }
 
 std::vector<GameObject*> Engine::RootObjects() const {
   std::vector<GameObject*> roots;

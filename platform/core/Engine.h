@@ -64,6 +64,9 @@ class EngineSystem {
   virtual void OnActivationChanged(GameObject&, bool active) {}
   // Called once per component just before it is deleted.
   virtual void OnComponentDestroyed(Component&) {}
+  // Engine::KeepRoom: room in the system's own lists for `percent` more than
+  // the level holds, made while it loads.
+  virtual void KeepRoom(size_t /*percent*/) {}
 };
 
 struct EngineConfig {
@@ -127,6 +130,20 @@ class Engine {
   bool InFrame() const { return inFrame_; }
   // Deletes what is marked for destruction now (also called at the end of Step).
   void FlushDestroyed();
+
+  // --- Room for play -------------------------------------------------------------
+  // Called as a level fills, where loading allocates anyway: where the lists
+  // of objects, of behaviours and of delayed destroys have room for fewer
+  // than `percent` more than they hold, doubles them; the object memory and
+  // the kept list buffers are topped up as their own calls say
+  // (ObjectMemory::KeepRoom, SpareBuffersKeepRoom), and each system's lists
+  // as its own KeepRoom does. Play that goes past the level's count by less
+  // then takes nothing from the heap for them.
+  void KeepRoom(size_t percent);
+  // Gives a transform's list of children room for `children` (from the lists
+  // of destroyed objects): an object that gathers others in play, as the
+  // character's collector does its pick-ups.
+  void KeepChildRoom(Transform& t, size_t children);
 
   // --- Systems -----------------------------------------------------------------
   template <class S>

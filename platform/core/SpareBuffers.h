@@ -55,8 +55,10 @@ class SpareBuffers final : public SpareBuffersBase {
   static constexpr size_t kSmallCapacity = 8;
 
   // Room for the small capacities up front: the first deletions of play then
-  // keep their buffers without allocating.
-  SpareBuffers() {
+  // keep their buffers without allocating. KeepRoom tops up the capacities up
+  // to `roomUpTo` (sets whose buffers are all of one usual, larger size, as an
+  // animator's tables, raise it).
+  explicit SpareBuffers(size_t roomUpTo = kSmallCapacity) : roomUpTo_(std::min(roomUpTo, kMaxCapacity)) {
     for (size_t c = 1; c <= kSmallCapacity; ++c) kept_[c].reserve(kInitialKept);
   }
 
@@ -90,10 +92,11 @@ class SpareBuffers final : public SpareBuffersBase {
   }
   size_t Kept(size_t capacity) const { return capacity <= kMaxCapacity ? kept_[capacity].size() : 0; }
 
-  // When the kept buffers of a small capacity are fewer than half `percent`
-  // of those of it handed out and not given back, makes them `percent`.
+  // When the kept buffers of a small capacity (up to roomUpTo) are fewer than
+  // half `percent` of those of it handed out and not given back, makes them
+  // `percent`.
   void KeepRoom(size_t percent) override {
-    for (size_t c = 1; c <= kSmallCapacity; ++c) {
+    for (size_t c = 1; c <= roomUpTo_; ++c) {
       auto& kept = kept_[c];
       if (kept.size() * 200 >= out_[c] * percent) continue;
       const size_t want = (out_[c] * percent + 99) / 100;
@@ -105,6 +108,26 @@ class SpareBuffers final : public SpareBuffersBase {
  private:
   std::array<std::vector<std::vector<T>>, kMaxCapacity + 1> kept_;
   std::array<size_t, kMaxCapacity + 1> out_{};  // handed out by Take, by capacity
+  size_t roomUpTo_;
 };
+
+// The thread's one set of type S, for buffers kept across engines (as object
+// memory is): null once the thread's objects are being destroyed, when an
+// object destroyed late lets its buffers go.
+template <class S>
+struct ThreadSpareHolder {
+  S set;
+  ~ThreadSpareHolder() { gone = true; }
+  static thread_local bool gone;  // trivial: readable until the thread ends
+};
+template <class S>
+thread_local bool ThreadSpareHolder<S>::gone = false;
+
+template <class S>
+S* ThreadSpare() {
+  if (ThreadSpareHolder<S>::gone) return nullptr;
+  thread_local ThreadSpareHolder<S> holder;
+  return &holder.set;
+}
 
 }  // namespace mf

@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/SpareBuffers.h"
 #include "platform/core/Transform.h"
 #include "platform/render/RenderSystem.h"
 
@@ -21,7 +22,18 @@ uint64_t SplitMix(uint64_t x) {
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
   return x ^ (x >> 31);
 }
+// The particle buffers of destroyed emitters, for the next ones made: the
+// effects of zombies and shots come and go all through play. Room is kept for
+// every capacity as a level fills (SpareBuffersKeepRoom).
+struct SpareParticles {
+  SpareBuffers<Particle> buffers{SpareBuffers<Particle>::kMaxCapacity};
+};
 }  // namespace
+
+ParticleSystem::~ParticleSystem() {
+  if (particles_.capacity() == 0) return;
+  if (SpareParticles* s = ThreadSpare<SpareParticles>()) s->buffers.Give(particles_);
+}
 
 float ParticleSystem::Rand01() {
   // xorshift64*: the emitter's own sequence.
@@ -56,8 +68,11 @@ void ParticleSystem::ForEach(bool withChildren, Fn fn) {
 void ParticleSystem::Awake() {
   // Seeded from the object's place in the run: the same run gives the same effects.
   rng_ = SplitMix(gameObject()->CreationSequence() * 0x100000001B3ull + 0x51ED) | 1;
-  // Made with the object, not by doublings at its first plays in a fight.
-  particles_.reserve(ExpectedPeak());
+  // Made with the object, not by doublings at its first plays in a fight,
+  // from the buffers of destroyed emitters.
+  const size_t peak = ExpectedPeak();
+  if (SpareParticles* s = ThreadSpare<SpareParticles>()) s->buffers.Take(particles_, peak);
+  particles_.reserve(peak);
 }
 
 size_t ParticleSystem::ExpectedPeak() const {

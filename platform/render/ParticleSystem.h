@@ -38,6 +38,7 @@ struct Particle {
 
 class ParticleSystem : public Behaviour {
  public:
+  ~ParticleSystem() override;
   void Play(bool withChildren = true);
   // Stops emitting; living particles run out (clear: they go at once too).
   void Stop(bool withChildren = true, bool clear = false);

@@ -243,5 +243,49 @@ TEST_F(AnimTest, AuthoredStateFaultsWarnAndChainsResolve) {
   EXPECT_EQ(a->CurrentState(0), "stand");
 }
 
+// A zombie spawned in play takes the tables of one destroyed before it: none
+// of the dead one's states, layers, parameters or playing times carry over.
+TEST_F(AnimTest, AnimatorAfterADestroyedOneStartsFromItsOwnSettings) {
+  Animator* dead = Rig({{"Base", 1, "base"}, {"Aim", 0.8f, "aim"}, {"Flinch", 1, "additive"}});
+  dead->states = {{"swing", 0.6f, false, "swing", "attack_00"}};
+  dead->parameters = {"rage"};
+  Frames(1);
+  dead->SetFloat("speed", 1);
+  dead->SetFloat("rage", 0.7f);
+  dead->Play("swing");
+  dead->Play("hit", 2);
+  Frames(20);
+  ASSERT_EQ(dead->CurrentState(0), "swing");
+  engine.DestroyImmediate(model);
+
+  Animator* a = Rig();
+  Frames(1);
+  EXPECT_EQ(a->layerCount(), 1);
+  EXPECT_EQ(a->CurrentState(0), "Locomotion");
+  EXPECT_NEAR(a->NormalisedTime(0), kFrame, 1e-5f);
+  EXPECT_EQ(a->GetFloat("speed"), 0);
+  LogCapture log;
+  EXPECT_EQ(a->GetFloat("rage"), 0);
+  a->Play("swing");
+  EXPECT_EQ(a->GetLayerWeight(1), 0);
+  for (const char* want : {"no float parameter \"rage\"", "no state \"swing\"", "GetLayerWeight on layer 1"})
+    EXPECT_TRUE(log.Contains(want)) << want << "\n" << log.Text();
+  EXPECT_EQ(a->CurrentState(0), "Locomotion");
+  // Standing and unarmed: breathing only, the arms down.
+  EXPECT_LT(MaxSwing("LegL", 60), 3.f);
+  EXPECT_LT(Off("ArmR"), 5.f);
+
+  // The dead one's settings made again start fresh as well.
+  engine.DestroyImmediate(model);
+  Animator* again = Rig({{"Base", 1, "base"}, {"Aim", 0.8f, "aim"}, {"Flinch", 1, "additive"}});
+  again->states = {{"swing", 0.6f, false, "swing", "attack_00"}};
+  again->parameters = {"rage"};
+  Frames(1);
+  EXPECT_EQ(again->layerCount(), 3);
+  EXPECT_EQ(again->GetFloat("rage"), 0);
+  EXPECT_EQ(again->CurrentState(2), "");
+  EXPECT_FLOAT_EQ(again->GetLayerWeight(1), 0.8f);
+}
+
 }  // namespace
 }  // namespace mf
