@@ -10,6 +10,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Instantiate.h"
+#include "platform/core/ObjectMemory.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflection.h"
 #include "platform/render/Renderer.h"
@@ -72,6 +73,11 @@ std::vector<FadeSet>& FadeSets() {
 // kCorpseSeconds, and a busy fight kills a zombie every second or so.
 constexpr size_t kFadeSetsReady = 8;
 
+// Corpses' copies come and go all through a fight: in object memory.
+std::shared_ptr<Material> CopyOf(const Material& m) {
+  return std::allocate_shared<Material>(ObjectAllocator<Material>{}, m);
+}
+
 // A copy of `r`'s shared material in `set`, unused, unless it has one. (A
 // renderer with a material of its own is greyed in a copy made at its death.)
 void ReadyCopy(FadeSet& set, Renderer* r) {
@@ -79,7 +85,7 @@ void ReadyCopy(FadeSet& set, Renderer* r) {
   std::shared_ptr<Material> from = r->sharedMaterial();
   if (!from || &r->ActiveMaterial() != from.get()) return;
   if (std::any_of(set.copies.begin(), set.copies.end(), [&](auto& c) { return c.source == from; })) return;
-  set.copies.push_back({from, std::make_shared<Material>(*from), false});
+  set.copies.push_back({from, CopyOf(*from), false});
 }
 
 int TakeFadeSet(EnemyScript* owner) {
@@ -197,10 +203,10 @@ void EnemyScript::Darken() {
       if (&r->ActiveMaterial() != from.get()) from = r->material();  // its own copy already
       auto it = std::find_if(set.copies.begin(), set.copies.end(), [&](auto& c) { return c.source == from; });
       if (it == set.copies.end()) {
-        set.copies.push_back({from, std::make_shared<Material>(*from), true});
+        set.copies.push_back({from, CopyOf(*from), true});
         it = set.copies.end() - 1;
       } else if (!it->used) {
-        if (it->copy.use_count() > 1) it->copy = std::make_shared<Material>(*from);  // still drawn elsewhere
+        if (it->copy.use_count() > 1) it->copy = CopyOf(*from);  // still drawn elsewhere
         else LookLike(*it->copy, *from);
         it->used = true;
       }

@@ -37,4 +37,21 @@ class ObjectMemory {
   static bool Pooled();
 };
 
+// An allocator on object memory, for shared things made and dropped all
+// through play as objects are (std::allocate_shared of a corpse's material
+// copies).
+template <class T>
+struct ObjectAllocator {
+  using value_type = T;
+  ObjectAllocator() = default;
+  template <class U>
+  ObjectAllocator(const ObjectAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(ObjectMemory::Allocate(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { ObjectMemory::Free(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const ObjectAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 }  // namespace mf

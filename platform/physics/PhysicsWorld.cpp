@@ -552,10 +552,10 @@ struct PhysicsWorld::Impl {
     // A death turns a zombie's eleven kinematic bones into simulated bodies
     // joined by ten cone-twist joints, and each bone's compound shape keeps a
     // tree walk stack (512 bytes) for each pair it meets: made then, from the
-    // object memory, and none exist while the level loads. Blocks for a dozen
+    // object memory, and none exist while the level loads. Blocks for twenty
     // corpses at once are taken now (kept by the memory's size classes, some
-    // 260 KiB, shared by every world of the thread).
-    constexpr size_t kCorpses = 12, kBones = 11, kJoints = 10, kTreeStack = 64 * sizeof(void*);
+    // 430 KiB, shared by every world of the thread).
+    constexpr size_t kCorpses = 20, kBones = 11, kJoints = 10, kTreeStack = 64 * sizeof(void*);
     WarmBlocks(sizeof(btRigidBody), kCorpses * kBones);
     WarmBlocks(sizeof(btConeTwistConstraint), kCorpses * kJoints);
     WarmBlocks(kTreeStack, kCorpses * kBones);

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
-#include <unordered_map>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -221,29 +221,25 @@ GLuint LinkMesh(bool plain) {
 
 // The mesh with one vertex per distinct position and colour: the plain build
 // needs neither the faces' normals nor uvs. The normal kept is the first
-// face's (the outline hull's fallback direction at the mesh centre).
+// face's (the outline hull's fallback direction at the mesh centre). Sorting
+// into kept buffers: a mesh first drawn in play takes nothing from the heap.
 void ShareCorners(const std::vector<Vertex>& in, const std::vector<uint32_t>& indices, std::vector<Vertex>& out,
-                  std::vector<uint32_t>& outIndices) {
-  struct Key {
-    Vector3 p;
-    Color c;
-    bool operator==(const Key& o) const { return p == o.p && c.r == o.c.r && c.g == o.c.g && c.b == o.c.b && c.a == o.c.a; }
+                  std::vector<uint32_t>& outIndices, std::vector<uint32_t>& order, std::vector<uint32_t>& remap) {
+  auto key = [&](uint32_t i) {
+    const Vertex& v = in[i];
+    return std::tie(v.position.x, v.position.y, v.position.z, v.color.r, v.color.g, v.color.b, v.color.a);
   };
-  struct Hash {
-    size_t operator()(const Key& k) const {
-      const float f[7] = {k.p.x, k.p.y, k.p.z, k.c.r, k.c.g, k.c.b, k.c.a};
-      size_t h = 1469598103934665603ull;
-      for (float v : f) h = (h ^ std::hash<float>{}(v)) * 1099511628211ull;
-      return h;
-    }
-  };
-  std::unordered_map<Key, uint32_t, Hash> seen;
-  std::vector<uint32_t> remap(in.size());
+  order.resize(in.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const auto ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a < b;
+  });
+  remap.resize(in.size());
   out.clear();
-  for (size_t i = 0; i < in.size(); ++i) {
-    auto [it, fresh] = seen.try_emplace(Key{in[i].position, in[i].color}, static_cast<uint32_t>(out.size()));
-    if (fresh) out.push_back(in[i]);
-    remap[i] = it->second;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || key(order[k]) != key(order[k - 1])) out.push_back(in[order[k]]);
+    remap[order[k]] = static_cast<uint32_t>(out.size() - 1);
   }
   outIndices.resize(indices.size());
   for (size_t i = 0; i < indices.size(); ++i) outIndices[i] = remap[indices[i]];
@@ -307,22 +303,26 @@ struct GlBackend::Impl {
     uint64_t version = 0;
     GLsizei count = 0;
   };
-  // [0] as the mesh is, [1] its corners shared (for the plain build).
-  std::unordered_map<uint32_t, GpuMesh> meshes[2];
+  // By mesh id: [0] as the mesh is, [1] its corners shared (for the plain
+  // build). Ids are small and dense; a vector needs no node per mesh.
+  std::vector<GpuMesh> meshes[2];
   std::vector<Vertex> sharedVertices;
-  std::vector<uint32_t> sharedIndices;
+  std::vector<uint32_t> sharedIndices, shareOrder, shareRemap;
   struct GpuTexture {
     GLuint id = 0;
     uint64_t version = 0;
   };
-  std::unordered_map<uint32_t, GpuTexture> textures;
+  std::vector<GpuTexture> textures;  // by texture id, as the meshes
+  std::vector<uint8_t> flipScratch;
   std::shared_ptr<Mesh> shadowQuad = ShadowQuad();
   std::shared_ptr<Texture> shadowBlob = ShadowBlob();
   GLsync lastFrame = nullptr;  // set as the last frame began: the frames before it
   std::shared_ptr<Texture> white = TextureLibrary::White();
 
   GpuMesh& MeshFor(const Mesh& m, bool shared) {
-    GpuMesh& g = meshes[shared][m.Id()];
+    std::vector<GpuMesh>& all = meshes[shared];
+    if (m.Id() >= all.size()) all.resize(std::max<size_t>({m.Id() + 1, 2 * all.size(), 1024}));
+    GpuMesh& g = all[m.Id()];
     if (g.vao && g.version == m.Version()) return g;
     if (!g.vao) {
       glGenVertexArrays(1, &g.vao);
@@ -332,7 +332,7 @@ struct GlBackend::Impl {
     const std::vector<Vertex>* vertices = &m.vertices;
     const std::vector<uint32_t>* indices = &m.indices;
     if (shared) {
-      ShareCorners(m.vertices, m.indices, sharedVertices, sharedIndices);
+      ShareCorners(m.vertices, m.indices, sharedVertices, sharedIndices, shareOrder, shareRemap);
       vertices = &sharedVertices;
       indices = &sharedIndices;
     }
@@ -362,6 +362,7 @@ struct GlBackend::Impl {
 
   GLuint TextureFor(const Texture* t) {
     if (!t) t = white.get();
+    if (t->Id() >= textures.size()) textures.resize(std::max<size_t>({t->Id() + 1, 2 * textures.size(), 256}));
     GpuTexture& g = textures[t->Id()];
     if (g.id && g.version == t->Version()) return g.id;
     if (!g.id) glGenTextures(1, &g.id);
@@ -369,7 +370,8 @@ struct GlBackend::Impl {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rows are stored top-down; GL wants the bottom row first, so flip on upload.
     const int w = t->width(), h = t->height(), bpp = t->singleChannel ? 1 : 4;
-    std::vector<uint8_t> flipped(size_t(w) * h * bpp);
+    std::vector<uint8_t>& flipped = flipScratch;  // kept: the font atlas is uploaded again as glyphs are added
+    flipped.resize(size_t(w) * h * bpp);
     for (int y = 0; y < h; ++y)
       std::copy_n(&t->Pixels()[size_t(h - 1 - y) * w * bpp], size_t(w) * bpp, &flipped[size_t(y) * w * bpp]);
     if (t->singleChannel) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, flipped.data());
@@ -485,12 +487,14 @@ struct GlBackend::Impl {
 
   ~Impl() {
     for (auto& copies : meshes)
-      for (auto& [id, g] : copies) {
+      for (GpuMesh& g : copies) {
+        if (!g.vao) continue;
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
       }
-    for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+    for (GpuTexture& t : textures)
+      if (t.id) glDeleteTextures(1, &t.id);
     if (lastFrame) glDeleteSync(lastFrame);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (dynVbo) glDeleteBuffers(1, &dynVbo);
@@ -601,13 +605,17 @@ void GlBackend::Draw(const DrawList& list, int width, int height) {
   }
 
   // One upload of every pass's instances.
-  size_t totalInstances = 0;
-  for (auto& p : list.passes) totalInstances += p.instances.size() + p.shadows.size();
+  // Room for what the passes have room for (the render system keeps it for
+  // the level), and doubling past it: a reserve of exactly the frame's count
+  // would grow again with each frame that draws one more.
+  size_t totalInstances = 0, room = 0;
+  for (auto& p : list.passes) {
+    totalInstances += p.instances.size() + p.shadows.size();
+    room += p.instances.capacity() + p.shadows.capacity();
+  }
   std::vector<InstanceData>& all = s.allInstances;
   all.clear();
-  // Doubling: a reserve of exactly the frame's count would grow again with
-  // each frame that draws one more.
-  if (all.capacity() < totalInstances) all.reserve(std::max(totalInstances, 2 * all.capacity()));
+  if (all.capacity() < totalInstances) all.reserve(std::max({totalInstances, room, 2 * all.capacity()}));
   std::vector<size_t>& instanceBase = s.instanceBase;
   std::vector<size_t>& shadowBase = s.shadowBase;
   instanceBase.clear();

@@ -109,6 +109,8 @@ void RenderSystem::AddCullGroup(CullGroup* g) {
   } else {
     slot = static_cast<uint32_t>(groups_.size());
     groups_.push_back({nullptr, 1, false, false, {}, 0});
+    // Free slots never outnumber slots: their list never grows again.
+    if (freeGroups_.capacity() < groups_.capacity()) freeGroups_.reserve(groups_.capacity());
   }
   GroupSlot& s = groups_[slot];
   s.group = g;
@@ -240,6 +242,49 @@ void RenderSystem::EndFrame() {
   for (auto& path : shots) Screenshot(path);
 }
 
+namespace {
+void KeepAtLeast(auto& v, size_t n) {
+  if (v.capacity() < n) v.reserve(std::max(n, 2 * v.capacity()));
+}
+}  // namespace
+
+// The frame's lists are cleared and refilled every frame; a fight that draws
+// more than it ever has would grow them then. Room for the level's whole
+// scene, and a share more: every renderer, outline hull and particle in view.
+// The passes take it as they are built (they may not exist yet).
+void RenderSystem::KeepRoom(size_t percent) {
+  if (!backend_) return;  // nothing is drawn: the lists stay empty
+  auto more = [&](size_t n) { return n + (n * percent + 99) / 100; };
+  size_t particles = 0;
+  for (const ParticleSystem* ps : particles_) particles += ps->particles().capacity();
+  const size_t instances = more(cull_.size() + outlineMeshes_.size() + particles);
+  KeepAtLeast(instanceScratch_, instances);
+  KeepAtLeast(infoScratch_, instances);
+  KeepAtLeast(sortScratch_, instances);
+  KeepAtLeast(outlines_, more(std::max(outlines_.size(), groups_.size())));
+  KeepAtLeast(outlineMeshes_, more(renderers_.size()));
+  KeepAtLeast(transparentScratch_, more(renderers_.size() + particles_.size()));
+  room_.instances = std::max(room_.instances, instances);
+  room_.shadows = std::max(room_.shadows, more(shadows_.size()));
+  room_.batches = std::max<size_t>(room_.batches, 256);
+  room_.dynVertices = std::max<size_t>({room_.dynVertices, 2048, 4 * more(particles)});  // quads
+  room_.dynIndices = room_.dynVertices * 3 / 2;
+  room_.dynBatches = std::max<size_t>(room_.dynBatches, 64);
+}
+
+void RenderSystem::KeepPassRoom(CameraPass& p) const {
+  KeepAtLeast(p.instances, room_.instances);
+  KeepAtLeast(p.shadows, room_.shadows);
+  for (auto* batches : {&p.opaque, &p.outlines, &p.transparent}) KeepAtLeast(*batches, room_.batches);
+  KeepGeometryRoom(p.dynamic);
+}
+
+void RenderSystem::KeepGeometryRoom(DynGeometry& g) const {
+  KeepAtLeast(g.vertices, room_.dynVertices);
+  KeepAtLeast(g.indices, room_.dynIndices);
+  KeepAtLeast(g.batches, room_.dynBatches);
+}
+
 void RenderSystem::BuildFrame(DrawList& list) {
   if (cameras_.empty())
     for (CullEntry& e : cull_) e.visible = false;
@@ -253,9 +298,11 @@ void RenderSystem::BuildFrame(DrawList& list) {
   list.passes.resize(cams.size());
   stats_ = {};
   for (size_t i = 0; i < cams.size(); ++i) {
+    KeepPassRoom(list.passes[i]);
     BuildPass(*cams[i], list.passes[i], i == 0);
     list.passes[i].clear = i == 0;
   }
+  KeepGeometryRoom(list.overlay);
   list.overlay.Clear();
   if (overlay_) overlay_(list.overlay);
   stats_.drawCalls = list.DrawCalls();

@@ -45,6 +45,7 @@ class RenderSystem : public EngineSystem {
   int Priority() const override { return SystemOrder::Render; }
   void EndFrame() override;
   void OnComponentDestroyed(Component& c) override;
+  void KeepRoom(size_t percent) override;
 
   // Registration (components call these from OnEnable/OnDisable).
   void AddRenderer(Renderer* r);
@@ -180,6 +181,12 @@ class RenderSystem : public EngineSystem {
     uint64_t key;
     uint32_t index;
   };
+  // Room the frame's lists keep once the level is loaded (KeepRoom).
+  struct Room {
+    size_t instances = 0, shadows = 0, batches = 0, dynVertices = 0, dynIndices = 0, dynBatches = 0;
+  } room_;
+  void KeepPassRoom(CameraPass& p) const;
+  void KeepGeometryRoom(DynGeometry& g) const;
   std::vector<SortItem> sortScratch_;
   std::vector<InstanceData> instanceScratch_;
   struct BatchInfo {

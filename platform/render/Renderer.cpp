@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/SpareBuffers.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Font.h"
 #include "platform/render/Light.h"
@@ -196,6 +197,25 @@ void TextMesh::alignment(TextAnchor a) {
 void TextMesh::richText(bool r) {
   richText_ = r;
   dirty_ = true;
+}
+
+namespace {
+// Glyph lists of destroyed texts, kept: floating texts are made and destroyed
+// all through a fight.
+struct GlyphSpare {
+  SpareBuffers<GlyphQuad> quads{SpareBuffers<GlyphQuad>::kMaxCapacity};
+};
+constexpr size_t kGlyphRoom = 16;
+}  // namespace
+
+// The room is taken as the text is made (a pool of floating texts is made as
+// the level loads) and not at its first layout, in play.
+TextMesh::TextMesh() : Renderer(RendererKind::Text) {
+  if (GlyphSpare* s = ThreadSpare<GlyphSpare>()) s->quads.Take(layout_.quads, kGlyphRoom);
+}
+
+TextMesh::~TextMesh() {
+  if (GlyphSpare* s = ThreadSpare<GlyphSpare>()) s->quads.Give(layout_.quads);
 }
 
 const TextLayoutResult& TextMesh::Layout() const {

@@ -166,7 +166,8 @@ class LineRenderer : public Renderer {
 
 class TextMesh : public Renderer {
  public:
-  TextMesh() : Renderer(RendererKind::Text) {}
+  TextMesh();
+  ~TextMesh() override;
   const std::string& text() const { return text_; }
   void text(std::string t);
   Color color() const { return color_; }

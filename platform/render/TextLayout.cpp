@@ -161,6 +161,9 @@ void LayoutText(std::string_view text, const TextStyle& style, Vector2 box, Text
   thread_local std::vector<Item> items;
   thread_local std::vector<Line> lines;
   Parse(text, style, items);
+  // A quad per character at most; room for a longer text too, so a pooled
+  // label that shows "+100" after "+10" does not grow its list in play.
+  if (out.quads.capacity() < items.size()) out.quads.reserve(std::max<size_t>(2 * items.size(), 16));
   lines.clear();
 
   // Break into lines.
