@@ -195,7 +195,11 @@ void LevelSmallVillage::UpdatePowerUp() {
   for (int i = 0; i < kPowerUpTries; ++i) {
     float x, z;
     if (!DrawSpot(x, z)) return;
-    if (!Physics::Raycast({x, 0, z}, {0, -1, 0})) continue;
+    // Open ground only: looking down from above, the first thing met must be
+    // the ground itself, not a house, a mound or a fence it would lie in.
+    RaycastHit hit;
+    if (!Physics::Raycast({x, kPowerUpLookFrom, z}, {0, -1, 0}, hit)) continue;
+    if (hit.point.y > kPowerUpGroundTolerance) continue;
     const TemplateRef& t = lc->powerUps[size_t(Random::Range(0, int(lc->powerUps.size())))];
     if (!t) return;
     if (GameObject* p = Instantiate(t, transform())) {

@@ -64,6 +64,8 @@ class LevelSmallVillage : public LevelScript {
   static constexpr float kPowerUpSeconds = 30;
   static constexpr float kMinigunSeconds = 50;
   static constexpr int kPowerUpTries = 100;
+  static constexpr float kPowerUpLookFrom = 50;          // height of the ray that finds open ground
+  static constexpr float kPowerUpGroundTolerance = 0.05f;
   static constexpr int kGroupSize = 10;
   static constexpr float kPlayerClearance = 5;  // metres: no group starts closer to the player
   static constexpr float kGroupSpread = 3;      // metres either side of the group's spot

@@ -298,6 +298,28 @@ TEST_F(HamletTest, PowerUpTimerStandsStillUnderTheFireRatePowerUp) {
   EXPECT_TRUE(v->currentPowerup->transform()->position() != at);
 }
 
+// A power-up lies on open ground: never inside what stands on the field (a
+// mound over most of it here, a house, a fence), where nobody could see or
+// reach it.
+TEST_F(HamletTest, PowerUpsLieOnOpenGroundOnly) {
+  nlohmann::json mound = nlohmann::json::parse(
+      R"({"name": "Mound", "position": [0, 1, -1.5], "components": [{"type": "BoxCollider", "size": [16, 2, 13]}]})");
+  nlohmann::json patch = {{"children", nlohmann::json::parse(kHamlet)["children"]}};
+  patch["children"].push_back(mound);
+  Load(patch);
+  LevelSmallVillage* v = StartHamlet();
+  int placed = 0;
+  for (int round = 0; round < 12; ++round) {
+    Step(121);  // past the 30 s fill
+    if (!v->currentPowerup) continue;
+    ++placed;
+    const Vector3 at = v->currentPowerup->transform()->position();
+    EXPECT_GT(at.z, 5.f) << "inside the mound at " << at.x << ", " << at.z;
+    EXPECT_EQ(at.y, 0);
+  }
+  EXPECT_GE(placed, 10) << "the open strip is found";
+}
+
 TEST_F(HamletTest, MinigunComesEveryFiftySecondsAtItsPointWhenNoneLies) {
   LevelSmallVillage* v = StartHamlet();
   Step(199);  // 49.75 s
