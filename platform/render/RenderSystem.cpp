@@ -502,9 +502,9 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass, bool firstC
       MeshRenderer* mr = outlineMeshes_[o->meshesBegin_ + k];
       if (!mr->isVisible()) continue;
       const Mesh* mesh = mr->MeshPtr();
+      if (!mesh) continue;
       // A flat mesh has no hull: seen from its front nothing shows, from
       // behind a solid patch of the outline's colour.
-      if (!mesh) continue;
       const Vector3& e = mesh->bounds().extents;
       if (std::min({e.x, e.y, e.z}) <= 0) continue;
       InstanceData d;
