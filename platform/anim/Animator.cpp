@@ -228,24 +228,13 @@ void Animator::WarnOnce(const std::string& key, const std::string& line) const {
   Log::Warning(line);
 }
 
-// Kept per thread, as object memory is. Every animator's tables have about the
-// same sizes (the standard states, a layer or two, three parameters), so room
-// is kept for all capacities when a level fills (SpareBuffersKeepRoom).
-struct Animator::Spare {
-  SpareBuffers<Resolved> table{SpareBuffers<Resolved>::kMaxCapacity};
-  SpareBuffers<LayerRuntime> layers{SpareBuffers<LayerRuntime>::kMaxCapacity};
-  SpareBuffers<std::pair<std::string, float>> params{SpareBuffers<std::pair<std::string, float>>::kMaxCapacity};
-};
-
-Animator::Spare* Animator::SpareTables() { return ThreadSpare<Spare>(); }
-
+// The tables' buffers go to the thread's kept ones, for the next animators
+// prepared: zombies come and go all through play.
 Animator::~Animator() {
   if (!prepared_) return;
-  if (Spare* s = SpareTables()) {
-    s->table.Give(table_);
-    s->layers.Give(rt_);
-    s->params.Give(params_);
-  }
+  GiveSpare(table_);
+  GiveSpare(rt_);
+  GiveSpare(params_);
 }
 
 void Animator::Prepare() {
@@ -259,11 +248,9 @@ void Animator::Prepare() {
   table_.clear();
   rt_.clear();
   params_.clear();
-  if (Spare* s = SpareTables()) {
-    s->table.Take(table_, std::size(kStandard) + states.size());
-    s->layers.Take(rt_, nl);
-    s->params.Take(params_, 3 + parameters.size());
-  }
+  TakeSpare(table_, std::size(kStandard) + states.size());
+  TakeSpare(rt_, nl);
+  TakeSpare(params_, 3 + parameters.size());
   table_.reserve(std::size(kStandard) + states.size());
   for (auto& s : kStandard) table_.push_back({s.name, s.length, s.loop, -1, MotionByName(s.name)});
   static std::vector<std::string_view> nexts;  // names in kStandard and `states`, for this call only

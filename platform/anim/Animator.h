@@ -114,11 +114,6 @@ class Animator final : public Behaviour {
     int next;  // -1: layer default, -2: hold
     int motion;
   };
-  // The tables' buffers of destroyed animators, for the next ones prepared:
-  // zombies come and go all through play.
-  struct Spare;
-  static Spare* SpareTables();
-
   bool prepared_ = false;
   bool bound_ = false;
   std::vector<Resolved> table_;

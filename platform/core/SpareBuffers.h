@@ -111,23 +111,35 @@ class SpareBuffers final : public SpareBuffersBase {
   size_t roomUpTo_;
 };
 
-// The thread's one set of type S, for buffers kept across engines (as object
-// memory is): null once the thread's objects are being destroyed, when an
+// The thread's one set of buffers of T, kept across engines (as object memory
+// is), with room kept for every capacity: the lists it serves (an animator's
+// tables, an emitter's particles, a text's glyphs) each have a usual size of
+// their own. Null once the thread's objects are being destroyed, when an
 // object destroyed late lets its buffers go.
-template <class S>
+template <class T>
 struct ThreadSpareHolder {
-  S set;
+  SpareBuffers<T> set{SpareBuffers<T>::kMaxCapacity};
   ~ThreadSpareHolder() { gone = true; }
   static thread_local bool gone;  // trivial: readable until the thread ends
 };
-template <class S>
-thread_local bool ThreadSpareHolder<S>::gone = false;
+template <class T>
+thread_local bool ThreadSpareHolder<T>::gone = false;
 
-template <class S>
-S* ThreadSpare() {
-  if (ThreadSpareHolder<S>::gone) return nullptr;
-  thread_local ThreadSpareHolder<S> holder;
+template <class T>
+SpareBuffers<T>* ThreadSpareBuffers() {
+  if (ThreadSpareHolder<T>::gone) return nullptr;
+  thread_local ThreadSpareHolder<T> holder;
   return &holder.set;
+}
+
+// Room for n in v from the thread's kept buffers; v's buffer back to them.
+template <class T>
+void TakeSpare(std::vector<T>& v, size_t n) {
+  if (SpareBuffers<T>* s = ThreadSpareBuffers<T>()) s->Take(v, n);
+}
+template <class T>
+void GiveSpare(std::vector<T>& v) {
+  if (SpareBuffers<T>* s = ThreadSpareBuffers<T>()) s->Give(v);
 }
 
 }  // namespace mf

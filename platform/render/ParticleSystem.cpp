@@ -22,18 +22,11 @@ uint64_t SplitMix(uint64_t x) {
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
   return x ^ (x >> 31);
 }
-// The particle buffers of destroyed emitters, for the next ones made: the
-// effects of zombies and shots come and go all through play. Room is kept for
-// every capacity as a level fills (SpareBuffersKeepRoom).
-struct SpareParticles {
-  SpareBuffers<Particle> buffers{SpareBuffers<Particle>::kMaxCapacity};
-};
 }  // namespace
 
-ParticleSystem::~ParticleSystem() {
-  if (particles_.capacity() == 0) return;
-  if (SpareParticles* s = ThreadSpare<SpareParticles>()) s->buffers.Give(particles_);
-}
+// The particle buffer goes to the thread's kept ones, for the next emitter
+// made: the effects of zombies and shots come and go all through play.
+ParticleSystem::~ParticleSystem() { GiveSpare(particles_); }
 
 float ParticleSystem::Rand01() {
   // xorshift64*: the emitter's own sequence.
@@ -71,7 +64,7 @@ void ParticleSystem::Awake() {
   // Made with the object, not by doublings at its first plays in a fight,
   // from the buffers of destroyed emitters.
   const size_t peak = ExpectedPeak();
-  if (SpareParticles* s = ThreadSpare<SpareParticles>()) s->buffers.Take(particles_, peak);
+  TakeSpare(particles_, peak);
   particles_.reserve(peak);
 }
 

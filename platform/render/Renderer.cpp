@@ -200,23 +200,15 @@ void TextMesh::richText(bool r) {
 }
 
 namespace {
-// Glyph lists of destroyed texts, kept: floating texts are made and destroyed
-// all through a fight.
-struct GlyphSpare {
-  SpareBuffers<GlyphQuad> quads{SpareBuffers<GlyphQuad>::kMaxCapacity};
-};
 constexpr size_t kGlyphRoom = 16;
 }  // namespace
 
-// The room is taken as the text is made (a pool of floating texts is made as
-// the level loads) and not at its first layout, in play.
-TextMesh::TextMesh() : Renderer(RendererKind::Text) {
-  if (GlyphSpare* s = ThreadSpare<GlyphSpare>()) s->quads.Take(layout_.quads, kGlyphRoom);
-}
+// The glyph list takes a kept buffer of a destroyed text as the text is made
+// (a pool of floating texts is made as the level loads), not at its first
+// layout, in play; floating texts come and go all through a fight.
+TextMesh::TextMesh() : Renderer(RendererKind::Text) { TakeSpare(layout_.quads, kGlyphRoom); }
 
-TextMesh::~TextMesh() {
-  if (GlyphSpare* s = ThreadSpare<GlyphSpare>()) s->quads.Give(layout_.quads);
-}
+TextMesh::~TextMesh() { GiveSpare(layout_.quads); }
 
 const TextLayoutResult& TextMesh::Layout() const {
   // Authored fields are written without the setters: compare the text too.
