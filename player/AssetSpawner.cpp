@@ -30,9 +30,13 @@ void AssetSpawner::CreateFooliage() {
     bool isScaled = k >= plain;
     const auto& list = isScaled ? scaledFooliagePrefabs : fooliagePrefabs;
     const TemplateRef& chosen = list[static_cast<size_t>(Random::Range(0, static_cast<int>(list.size())))];
-    Vector3 at{Random::Range(a.x, b.x), 0, Random::Range(a.z, b.z)};
-    for (int retry = 0; retry < 8 && !Clear(at); ++retry) at = {Random::Range(a.x, b.x), 0, Random::Range(a.z, b.z)};
-    if (!Clear(at)) continue;
+    Vector3 at;
+    bool clear = false;
+    for (int draw = 0; draw < kSpotDraws && !clear; ++draw) {
+      at = {Random::Range(a.x, b.x), 0, Random::Range(a.z, b.z)};
+      clear = Clear(at);
+    }
+    if (!clear) continue;
     GameObject* piece = Instantiate(chosen, transform());
     if (!piece) continue;  // a content error, already logged
     pool.emplace_back(piece);

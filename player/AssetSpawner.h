@@ -29,13 +29,13 @@ class AssetSpawner : public mf::Behaviour {
   mf::Ref<mf::Transform> startPos;  // one corner of the area
   mf::Ref<mf::Transform> endPos;    // the opposite corner
   std::vector<mf::Ref<mf::Transform>> keepClear;
-  float clearRadius = 0;
-
+  float clearRadius = 0;  // metres on the ground
 
   void Start() override { CreateFooliage(); }
   void CreateFooliage();
 
  private:
+  static constexpr int kSpotDraws = 9;  // the first and up to eight more
   bool Clear(const mf::Vector3& at) const;
   std::vector<mf::Vector3> clearOf_;  // the ground spots to keep clear, gathered at start
 };

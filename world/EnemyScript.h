@@ -13,12 +13,9 @@
 #include "platform/sched/Coroutine.h"
 
 namespace mf {
-class Engine;
-}  // namespace mf
-
-namespace mf {
 class Animator;
 class Collider;
+class Engine;
 class GameObject;
 class Material;
 class MeshRenderer;
