@@ -55,27 +55,27 @@ out vec4 v_normalFill;  // normal, radial fill
 out vec4 v_uvLocal;     // uv, the vertex's local x and z
 #endif
 out vec4 v_color;
+// Normals by the cofactor matrix: the inverse transpose times the
+// determinant, which the normalisations cancel (its sign is kept for mirrored
+// objects). Much cheaper per vertex than inverse().
+mat3 NormalMatrix(mat4 m) {
+  mat3 a = mat3(m);
+  mat3 nm = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
+  return dot(a[0], nm[0]) < 0.0 ? -nm : nm;
+}
 void main() {
   mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
   vec4 wp = m * vec4(a_pos, 1.0);
 #ifndef PLAIN
-  // Normals by the cofactor matrix: the inverse transpose times the
-  // determinant, which the normalisations cancel (its sign is kept for
-  // mirrored objects). Much cheaper per vertex than inverse().
-  mat3 a = mat3(m);
-  mat3 nm = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
-  if (dot(a[0], nm[0]) < 0.0) nm = -nm;
-  v_normalFill = vec4(nm * a_normal, i_params.x);
+  v_normalFill = vec4(NormalMatrix(m) * a_normal, i_params.x);
   v_uvLocal = vec4(a_uv * i_uv.zw + i_uv.xy, a_pos.x, a_pos.z);
 #else
+  // Outline hulls are untextured and whole: they always draw in this build.
   if (u_outline == 1) {
     // Push the hull out from the mesh centre, along the direction as the
     // object's transform carries it (smooth on flat-shaded meshes).
-    mat3 a = mat3(m);
-    mat3 nm = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
-    if (dot(a[0], nm[0]) < 0.0) nm = -nm;
     vec3 dir = length(a_pos) > 1e-5 ? normalize(a_pos) : a_normal;
-    wp.xyz += normalize(nm * dir) * i_params.y;
+    wp.xyz += normalize(NormalMatrix(m) * dir) * i_params.y;
   }
   v_world = vec4(wp.xyz, 1.0);
 #endif
