@@ -258,9 +258,17 @@ LibraryState& Lib() {
   return s;
 }
 
-// A primitive's name, with its tessellation when the name gives one:
-// "cone:5" (sides), "sphere:6x3" (sides by bands). Small dressing seen a few
-// pixels across needs fewer triangles than the defaults.
+// The primitives, and which counts a name may give: "cone:5" (sides),
+// "sphere:6x3" (sides by bands). Small dressing seen a few pixels across needs
+// fewer triangles than the defaults.
+struct PrimitiveKind {
+  const char* name;
+  bool sides, bands;
+};
+constexpr PrimitiveKind kPrimitives[] = {{"box", false, false},   {"quad", false, false}, {"cylinder", true, false},
+                                         {"cone", true, false},   {"sphere", true, true}, {"capsule", true, false},
+                                         {"prism", false, false}, {"ring", true, false}};
+
 struct PrimitiveName {
   std::string_view base;
   int segments = 0, rings = 0;  // 0: the default
@@ -282,18 +290,16 @@ std::optional<PrimitiveName> ParsePrimitive(std::string_view n) {
   PrimitiveName p;
   const size_t colon = n.find(':');
   p.base = n.substr(0, colon);
-  bool known = false;
-  for (const char* name : {"box", "quad", "cylinder", "cone", "sphere", "capsule", "prism", "ring"})
-    known |= p.base == name;
-  if (!known) return std::nullopt;
+  const PrimitiveKind* kind = nullptr;
+  for (const PrimitiveKind& k : kPrimitives)
+    if (p.base == k.name) kind = &k;
+  if (!kind) return std::nullopt;
   if (colon == std::string_view::npos) return p;
+  if (!kind->sides) return std::nullopt;
   std::string_view counts = n.substr(colon + 1);
-  const bool tessellated = p.base == "cylinder" || p.base == "cone" || p.base == "sphere" || p.base == "capsule" ||
-                           p.base == "ring";
-  if (!tessellated) return std::nullopt;
   const size_t x = counts.find('x');
   if (!ParseCount(counts.substr(0, x), 3, 64, p.segments)) return std::nullopt;
-  if (x != std::string_view::npos && (p.base != "sphere" || !ParseCount(counts.substr(x + 1), 2, 32, p.rings)))
+  if (x != std::string_view::npos && (!kind->bands || !ParseCount(counts.substr(x + 1), 2, 32, p.rings)))
     return std::nullopt;
   return p;
 }
@@ -302,16 +308,17 @@ std::shared_ptr<Mesh> MakePrimitive(std::string_view name, const Color& c) {
   const std::optional<PrimitiveName> p = ParsePrimitive(name);
   if (!p) return nullptr;
   auto count = [](int given, int fallback) { return given ? given : fallback; };
+  const int sides = count(p->segments, meshes::kRoundSegments);
   std::shared_ptr<Mesh> m;
   if (p->base == "box") m = meshes::Box(c);
   else if (p->base == "quad") m = meshes::Quad(c);
-  else if (p->base == "cylinder") m = meshes::Cylinder(count(p->segments, 10), c);
-  else if (p->base == "cone") m = meshes::Cone(count(p->segments, 10), c);
+  else if (p->base == "cylinder") m = meshes::Cylinder(sides, c);
+  else if (p->base == "cone") m = meshes::Cone(sides, c);
   else if (p->base == "sphere")
     m = meshes::Sphere(count(p->segments, meshes::kSphereSegments), count(p->rings, meshes::kSphereRings), c);
-  else if (p->base == "capsule") m = meshes::Capsule(count(p->segments, 10), c);
+  else if (p->base == "capsule") m = meshes::Capsule(sides, c);
   else if (p->base == "prism") m = meshes::Prism(c);
-  else m = meshes::Ring(0.4f, count(p->segments, 24), c);
+  else m = meshes::Ring(0.4f, count(p->segments, meshes::kRingSegments), c);
   m->name = std::string(name);
   return m;
 }
@@ -364,7 +371,8 @@ void MeshLibrary::Register(std::string name, std::shared_ptr<Mesh> mesh) {
 }
 
 std::vector<std::string> MeshLibrary::Names() {
-  std::vector<std::string> out{"box", "quad", "cylinder", "cone", "sphere", "capsule", "prism", "ring"};
+  std::vector<std::string> out;
+  for (const PrimitiveKind& k : kPrimitives) out.push_back(k.name);
   auto& lib = Lib();
   std::lock_guard lock(lib.mutex);
   for (auto& [k, v] : lib.meshes)

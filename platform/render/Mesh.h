@@ -59,21 +59,23 @@ class Mesh {
 namespace meshes {
 std::shared_ptr<Mesh> Box(const Color& c = Color::White());
 std::shared_ptr<Mesh> Quad(const Color& c = Color::White());  // XY plane, facing -z
-std::shared_ptr<Mesh> Cylinder(int segments = 10, const Color& c = Color::White());
-std::shared_ptr<Mesh> Cone(int segments = 10, const Color& c = Color::White());
-// The "sphere" primitive's tessellation: faceted as the rest of the look.
-inline constexpr int kSphereSegments = 8, kSphereRings = 4;
+// The primitives' tessellation when their names give none: faceted as the
+// rest of the look.
+inline constexpr int kRoundSegments = 10, kSphereSegments = 8, kSphereRings = 4, kRingSegments = 24;
+std::shared_ptr<Mesh> Cylinder(int segments = kRoundSegments, const Color& c = Color::White());
+std::shared_ptr<Mesh> Cone(int segments = kRoundSegments, const Color& c = Color::White());
 std::shared_ptr<Mesh> Sphere(int segments = kSphereSegments, int rings = kSphereRings, const Color& c = Color::White());
-std::shared_ptr<Mesh> Capsule(int segments = 10, const Color& c = Color::White());
+std::shared_ptr<Mesh> Capsule(int segments = kRoundSegments, const Color& c = Color::White());
 std::shared_ptr<Mesh> Prism(const Color& c = Color::White());  // triangular, ridge along z
 // Flat annulus in the XZ plane facing +y; outer radius 0.5. The radial fill
 // (_Fillpercentage) starts at +z and runs clockwise seen from above.
-std::shared_ptr<Mesh> Ring(float innerRadius = 0.4f, int segments = 32, const Color& c = Color::White());
+std::shared_ptr<Mesh> Ring(float innerRadius = 0.4f, int segments = kRingSegments, const Color& c = Color::White());
 }  // namespace meshes
 
 // Meshes by name, shared. Primitive names: "box", "quad", "cylinder", "cone",
-// "sphere", "capsule", "prism", "ring". A vertex colour other than white makes
-// (and caches) a tinted copy.
+// "sphere", "capsule", "prism", "ring"; a round one may give its sides, and a
+// sphere its bands: "cone:5", "sphere:6x3". A vertex colour other than white
+// makes (and caches) a tinted copy.
 class MeshLibrary {
  public:
   static std::shared_ptr<Mesh> Get(std::string_view name, const Color& vertexColor = Color::White());
