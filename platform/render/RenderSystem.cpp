@@ -266,23 +266,27 @@ void RenderSystem::KeepRoom(size_t percent) {
   KeepAtLeast(transparentScratch_, more(renderers_.size() + particles_.size()));
   room_.instances = std::max(room_.instances, instances);
   room_.shadows = std::max(room_.shadows, more(shadows_.size()));
-  room_.batches = std::max<size_t>(room_.batches, 256);
-  room_.dynVertices = std::max<size_t>({room_.dynVertices, 2048, 4 * more(particles)});  // quads
-  room_.dynIndices = room_.dynVertices * 3 / 2;
-  room_.dynBatches = std::max<size_t>(room_.dynBatches, 64);
+  room_.quads = std::max<size_t>({room_.quads, 512, more(particles)});
 }
 
+namespace {
+// Batches of a pass and of dynamic geometry: a frame has a few dozen.
+constexpr size_t kBatchRoom = 256, kDynBatchRoom = 64;
+}  // namespace
+
 void RenderSystem::KeepPassRoom(CameraPass& p) const {
+  if (!room_.instances) return;  // no room asked for yet
   KeepAtLeast(p.instances, room_.instances);
   KeepAtLeast(p.shadows, room_.shadows);
-  for (auto* batches : {&p.opaque, &p.outlines, &p.transparent}) KeepAtLeast(*batches, room_.batches);
+  for (auto* batches : {&p.opaque, &p.outlines, &p.transparent}) KeepAtLeast(*batches, kBatchRoom);
   KeepGeometryRoom(p.dynamic);
 }
 
 void RenderSystem::KeepGeometryRoom(DynGeometry& g) const {
-  KeepAtLeast(g.vertices, room_.dynVertices);
-  KeepAtLeast(g.indices, room_.dynIndices);
-  KeepAtLeast(g.batches, room_.dynBatches);
+  if (!room_.quads) return;
+  KeepAtLeast(g.vertices, 4 * room_.quads);
+  KeepAtLeast(g.indices, 6 * room_.quads);
+  KeepAtLeast(g.batches, kDynBatchRoom);
 }
 
 void RenderSystem::BuildFrame(DrawList& list) {

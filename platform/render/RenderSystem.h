@@ -183,7 +183,7 @@ class RenderSystem : public EngineSystem {
   };
   // Room the frame's lists keep once the level is loaded (KeepRoom).
   struct Room {
-    size_t instances = 0, shadows = 0, batches = 0, dynVertices = 0, dynIndices = 0, dynBatches = 0;
+    size_t instances = 0, shadows = 0, quads = 0;  // quads: of sprites, particles and text
   } room_;
   void KeepPassRoom(CameraPass& p) const;
   void KeepGeometryRoom(DynGeometry& g) const;
